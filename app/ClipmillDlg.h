@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/ControlPos.h"
+#include "run/CStringEntry.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+class EngineLink;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QRadioButton;
+class QSlider;
+class QTreeWidget;
+class Shell;
+struct ConversionSettings;
+
+// The main window "Reelpress 3.0". Its handlers live beside the concern they serve:
+// app/ (start-up, closing, window upkeep), profiles/ (the option controls), run/ (engine
+// runs, Convert/Stop, probes) and sources/ (the source list and trimming).
+class CClipmillDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CClipmillDlg(Shell& shell, QWidget* parent = nullptr);
+    ~CClipmillDlg() override;
+
+    // The child carrying a numeric control ID (1000 upward), or nullptr.
+    QWidget* control(int id) const;
+
+    // --- app/ ---
+    bool OnInitDialog();
+    void OnOK();
+    void OnCancel();
+    void OnClose();
+    void OnLogoClick();
+    void OnSize();
+
+    // --- profiles/ ---
+    void FillOutputTypeOptions();
+    void FillMp4FormatOptions();
+    void ApplyFrameSizeChoice();
+    void SyncQualitySlider();
+    ConversionSettings CurrentSettings() const;
+    QString BuildCommand(const QString& sourcePath, const QString& outputPath) const;
+    void OnOutputTypeChange();
+    void OnVideoFormatChange();
+    void OnFrameSizeChange();
+    void OnQualityScroll();
+    void OnCustomSize();
+    void OnOriginalSize();
+
+    // --- run/ ---
+    void StartJob(const QString& sourcePath);
+    void LaunchEngine(const QByteArray& commandText);
+    void OnEngineMessage(int wParam, int lParam);
+    void OnConvert();
+    void EnableControls(bool enable, bool relabel);
+    void OnBrowseOutput();
+    void ProbeNextFile();
+
+    // --- sources/ ---
+    void OnAdd();
+    void OnRemove();
+    void OnClear();
+    void OnEdit();
+    void OnDblclkFileList();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // --- app/ ---
+    void DoDataExchange();
+    void WireMessageMap();
+    bool SaveStateOnClose();
+    void PrepareWorkCopy();
+
+    // --- run/ ---
+    void CreateEngineLink();
+
+public:
+    // State shared by every concern of the window, in the designed order.
+    int m_nTotalSeconds = 0;
+    int m_nDoneSeconds = 0;
+    int m_nJobDuration = 0;
+    int m_nJobPosition = 0;
+    bool m_bConverting = false;
+    int m_nCurrentJob = 0;
+    quint32 m_dwStartTick = 0;
+    QString m_strAppDir;
+    QString m_strWorkDir;
+    QString m_strWorkDll;
+    QString m_strAppDll;
+    QString m_strOutputDir;
+    int m_nProbeCount = 0;
+    QString m_strProbeBitmap;
+    CStringEntry m_encoder;
+    bool m_bProbing = false;
+    CControlPos m_layout;
+    QSlider* m_sliderQuality = nullptr;
+    QRadioButton* m_radioCustom = nullptr;
+    QRadioButton* m_radioOriginal = nullptr;
+    QLabel* m_staticQualityLabel = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLineEdit* m_editOutputDir = nullptr;
+    QLabel* m_staticTime = nullptr;
+    QTreeWidget* m_listFiles = nullptr;
+    QTreeWidget* m_listData = nullptr;
+    QLineEdit* m_editWidth = nullptr;
+    QLineEdit* m_editHeight = nullptr;
+    QComboBox* m_comboChannels = nullptr;
+    QComboBox* m_comboFrameSize = nullptr;
+    QComboBox* m_comboQuality = nullptr;
+    QComboBox* m_comboVideoFormat = nullptr;
+    QComboBox* m_comboOutputType = nullptr;
+    QIcon m_hIcon;
+
+    Shell& m_shell;
+    EngineLink* m_engineLink = nullptr; // run/: the channel of the engine run under way
+};

@@ -1,0 +1,188 @@
+#include "app/ProfileFile.h"
+
+#include <QFile>
+#include <QList>
+#include <QSaveFile>
+
+namespace {
+
+struct Line {
+    QByteArray bytes; // without the line end
+    QByteArray end;   // "\n", "\r\n" or empty for a last line without one
+};
+
+QList<Line> splitLines(const QByteArray& data)
+{
+    QList<Line> lines;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype nl = data.indexOf('\n', start);
+        if (nl < 0) {
+            lines.append({data.mid(start), {}});
+            break;
+        }
+        qsizetype contentEnd = nl;
+        if (contentEnd > start && data.at(contentEnd - 1) == '\r')
+            --contentEnd;
+        lines.append({data.mid(start, contentEnd - start), data.mid(contentEnd, nl + 1 - contentEnd)});
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// The section name of a "[name]" line, or a null array when the line is no header.
+QByteArray sectionName(const QByteArray& line)
+{
+    const QByteArray t = line.trimmed();
+    if (t.size() < 2 || t.front() != '[')
+        return {};
+    const qsizetype close = t.indexOf(']');
+    if (close < 0)
+        return {};
+    return t.mid(1, close - 1).trimmed();
+}
+
+// Splits "key=value"; false for lines without '=' or comment lines.
+bool keyValue(const QByteArray& line, QByteArray* key, QByteArray* value)
+{
+    const QByteArray t = line.trimmed();
+    if (t.isEmpty() || t.front() == ';')
+        return false;
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0)
+        return false;
+    *key = line.left(eq).trimmed();
+    *value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+bool sameName(const QByteArray& a, const QString& b)
+{
+    return QString::fromUtf8(a).compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool readValue(const QString& path, const QString& section, const QString& key, QByteArray* out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool inSection = false;
+    for (const Line& line : splitLines(file.readAll())) {
+        const QByteArray name = sectionName(line.bytes);
+        if (!name.isNull()) {
+            inSection = sameName(name, section);
+            continue;
+        }
+        QByteArray k, v;
+        if (inSection && keyValue(line.bytes, &k, &v) && sameName(k, key)) {
+            // A value in matching quotes loses them, as the platform reads it.
+            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+                v = v.mid(1, v.size() - 2);
+            *out = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace ProfileFile {
+
+QString readText(const QString& path, const QString& section, const QString& key,
+                 const QString& defaultValue, int maxChars)
+{
+    QByteArray value;
+    if (!readValue(path, section, key, &value))
+        return defaultValue.left(maxChars);
+    return QString::fromUtf8(value).left(maxChars);
+}
+
+int readInt(const QString& path, const QString& section, const QString& key, int defaultValue)
+{
+    QByteArray value;
+    if (!readValue(path, section, key, &value))
+        return defaultValue;
+    // Leading sign and decimal digits, as the platform reads it; no digits read as 0.
+    const QByteArray t = value.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == '-' || t.at(i) == '+'))
+        negative = t.at(i++) == '-';
+    qint64 n = 0;
+    for (; i < t.size() && t.at(i) >= '0' && t.at(i) <= '9'; ++i) {
+        n = n * 10 + (t.at(i) - '0');
+        if (n > 0x7fffffffLL)
+            n = 0x80000000LL;
+    }
+    return static_cast<int>(negative ? -n : (n > 0x7fffffffLL ? 0x7fffffffLL : n));
+}
+
+bool writeText(const QString& path, const QString& section, const QString& key,
+               const QString& value)
+{
+    QByteArray data;
+    {
+        QFile file(path);
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            data = file.readAll();
+        }
+    }
+    QList<Line> lines = splitLines(data);
+    const QByteArray newLine = key.trimmed().toUtf8() + '=' + value.toUtf8();
+    const QByteArray eol = lines.isEmpty() || lines.front().end.isEmpty() ? QByteArray("\r\n")
+                                                                          : lines.front().end;
+
+    qsizetype sectionAt = -1;  // header line of the section
+    qsizetype lastInSection = -1; // last key line inside the section
+    bool replaced = false;
+    for (qsizetype i = 0; i < lines.size() && !replaced; ++i) {
+        const QByteArray name = sectionName(lines[i].bytes);
+        if (!name.isNull()) {
+            if (sectionAt >= 0)
+                break; // the section ended
+            if (sameName(name, section)) {
+                sectionAt = i;
+                lastInSection = i;
+            }
+            continue;
+        }
+        if (sectionAt < 0)
+            continue;
+        QByteArray k, v;
+        if (keyValue(lines[i].bytes, &k, &v)) {
+            lastInSection = i;
+            if (sameName(k, key)) {
+                lines[i].bytes = newLine;
+                replaced = true;
+            }
+        } else if (!lines[i].bytes.trimmed().isEmpty()) {
+            lastInSection = i;
+        }
+    }
+    if (!replaced) {
+        if (sectionAt >= 0) {
+            if (lines[lastInSection].end.isEmpty())
+                lines[lastInSection].end = eol;
+            lines.insert(lastInSection + 1, {newLine, eol});
+        } else {
+            if (!lines.isEmpty() && lines.back().end.isEmpty())
+                lines.back().end = eol;
+            lines.append({'[' + section.trimmed().toUtf8() + ']', eol});
+            lines.append({newLine, eol});
+        }
+    }
+
+    QByteArray out;
+    for (const Line& line : lines)
+        out += line.bytes + line.end;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(out);
+    return file.commit();
+}
+
+} // namespace ProfileFile

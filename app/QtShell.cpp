@@ -1,0 +1,56 @@
+#include "app/QtShell.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QProcess>
+#include <QUrl>
+
+QtShell::QtShell()
+{
+    m_clock.start();
+}
+
+QString QtShell::programFilePath()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QMessageBox::StandardButton QtShell::messageBox(QWidget* owner, const QString& text,
+                                                const QString& caption, QMessageBox::Icon icon,
+                                                QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, caption, text, buttons, owner);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QStringList QtShell::openFileNames(QWidget* owner, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(owner, QString(), QString(), filter);
+}
+
+QString QtShell::chooseFolder(QWidget* owner, const QString& title)
+{
+    return QFileDialog::getExistingDirectory(owner, title);
+}
+
+int QtShell::execDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+void QtShell::openUrl(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+bool QtShell::startDetached(const QString& program)
+{
+    return QProcess::startDetached(program, {});
+}
+
+quint32 QtShell::tickCount()
+{
+    return static_cast<quint32>(m_clock.elapsed());
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/Shell.h"
+
+#include <QElapsedTimer>
+
+// The real seam: Qt's boxes and choosers, the desktop services and QProcess.
+class QtShell final : public Shell {
+public:
+    QtShell();
+
+    QString programFilePath() override;
+    QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text,
+                                           const QString& caption, QMessageBox::Icon icon,
+                                           QMessageBox::StandardButtons buttons) override;
+    QStringList openFileNames(QWidget* owner, const QString& filter) override;
+    QString chooseFolder(QWidget* owner, const QString& title) override;
+    int execDialog(QDialog& dialog) override;
+    void openUrl(const QUrl& url) override;
+    bool startDetached(const QString& program) override;
+    quint32 tickCount() override;
+
+private:
+    QElapsedTimer m_clock;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QUrl;
+class QWidget;
+
+// Everything modal or outside the window goes through this seam: message boxes, the
+// file and folder choosers, running a nested dialog, opening folders and web pages,
+// starting the engine, the program's own path and the millisecond clock. Tests script it.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Full path of the running program file.
+    virtual QString programFilePath() = 0;
+
+    virtual QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text,
+                                                   const QString& caption,
+                                                   QMessageBox::Icon icon,
+                                                   QMessageBox::StandardButtons buttons) = 0;
+
+    // Full paths in a stable order; empty when the chooser is cancelled.
+    virtual QStringList openFileNames(QWidget* owner, const QString& filter) = 0;
+    // The chosen folder; empty when the chooser is cancelled.
+    virtual QString chooseFolder(QWidget* owner, const QString& title) = 0;
+
+    // Runs a modal dialog; QDialog::Accepted or QDialog::Rejected.
+    virtual int execDialog(QDialog& dialog) = 0;
+
+    virtual void openUrl(const QUrl& url) = 0;
+
+    // Starts a program detached, with no arguments; false when it cannot be started.
+    virtual bool startDetached(const QString& program) = 0;
+
+    // A monotonic millisecond tick count; only differences between two reads matter.
+    virtual quint32 tickCount() = 0;
+};

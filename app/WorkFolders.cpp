@@ -1,0 +1,34 @@
+#include "app/WorkFolders.h"
+
+#include "app/PathSeparator.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace WorkFolders {
+
+QString withTrailingSeparator(const QString& path)
+{
+    if (path.endsWith(QLatin1Char(kPathSeparator)))
+        return path;
+    return path + QLatin1Char(kPathSeparator);
+}
+
+QString programFolder(const QString& programFilePath)
+{
+    const qsizetype cut = programFilePath.lastIndexOf(QLatin1Char(kPathSeparator));
+    const QString folder = cut < 0 ? QString() : programFilePath.left(cut);
+    return withTrailingSeparator(folder);
+}
+
+QString workFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!folder.isEmpty() && !QDir().mkpath(folder))
+        folder.clear();
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return withTrailingSeparator(QDir::toNativeSeparators(folder));
+}
+
+} // namespace WorkFolders

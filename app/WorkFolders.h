@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The two folders every path of the program is built on; both end in kPathSeparator.
+namespace WorkFolders {
+
+// The folder of the program file: the path cut before its last separator, which is
+// then appended again (empty when the path has no separator).
+QString programFolder(const QString& programFilePath);
+
+// The user's documents folder (created when missing), else the temporary folder.
+// The window and the engine both call this, so they agree on kodexx.ini and the work copy.
+QString workFolder();
+
+// Appends kPathSeparator unless the text already ends in one.
+QString withTrailingSeparator(const QString& path);
+
+} // namespace WorkFolders

@@ -1,0 +1,7 @@
+#include "app/ClipmillApp.h"
+
+int main(int argc, char** argv)
+{
+    CClipmillApp app(argc, argv);
+    return app.InitInstance();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The selections a command builder reads, gathered from the option controls.
+struct ConversionSettings {
+    int outputType = -1;
+    int videoFormat = -1;
+    int frameSize = -1;
+    QString widthText;
+    QString heightText;
+    QString bitrateText;
+    int channels = -1;
+};

@@ -1,0 +1,154 @@
+#include "resources/DialogBuilder.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSlider>
+#include <QTreeWidget>
+
+namespace {
+
+const char kIdProperty[] = "controlId";
+
+QFont dialogFont()
+{
+    // The design's Tahoma 8 pt; without it the system sans at 11 px.
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPointSize(8);
+        return f;
+    }
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    return f;
+}
+
+QWidget* makeWidget(const ControlTemplate& c, QWidget* parent)
+{
+    const QString text = QString::fromUtf8(c.text);
+    switch (c.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton: {
+        auto* b = new QPushButton(text, parent);
+        b->setAutoDefault(false);
+        b->setDefault(c.kind == ControlKind::DefaultPushButton);
+        return b;
+    }
+    case ControlKind::ListView: {
+        auto* v = new QTreeWidget(parent);
+        v->setRootIsDecorated(false);
+        v->setUniformRowHeights(true);
+        v->setSortingEnabled(false);
+        v->setAllColumnsShowFocus(true);
+        v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setColumnCount(0);
+        v->header()->setStretchLastSection(false);
+        v->header()->setSectionsMovable(false);
+        return v;
+    }
+    case ControlKind::Label:
+        return new QLabel(text, parent);
+    case ControlKind::CenteredLabel: {
+        auto* l = new QLabel(text, parent);
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    }
+    case ControlKind::Edit:
+        return new QLineEdit(text, parent);
+    case ControlKind::DigitsEdit: {
+        auto* e = new QLineEdit(text, parent);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        return e;
+    }
+    case ControlKind::ProgressBar: {
+        auto* p = new QProgressBar(parent);
+        p->setTextVisible(false);
+        p->setRange(0, 100);
+        p->setValue(0);
+        return p;
+    }
+    case ControlKind::GroupBox:
+        return new QGroupBox(text, parent);
+    case ControlKind::DropDownList: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(false);
+        combo->addItems(c.items);
+        return combo;
+    }
+    case ControlKind::Trackbar: {
+        auto* s = new QSlider(Qt::Horizontal, parent);
+        s->setTickPosition(QSlider::NoTicks);
+        return s;
+    }
+    case ControlKind::RadioButton:
+        return new QRadioButton(text, parent);
+    case ControlKind::BitmapLabel: {
+        auto* l = new QLabel(parent);
+        l->setPixmap(QPixmap(text));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setCursor(Qt::PointingHandCursor);
+        return l;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void createControls(QWidget* dialog, const DialogTemplate& t)
+{
+    dialog->setWindowTitle(QString::fromUtf8(t.caption));
+    dialog->setFont(dialogFont());
+    const QRect size = dialogUnitsToPixels(0, 0, t.width, t.height);
+    dialog->resize(size.size());
+    std::vector<QWidget*> made;
+    for (const ControlTemplate& c : t.controls) {
+        QWidget* w = makeWidget(c, dialog);
+        made.push_back(w);
+        w->setProperty(kIdProperty, c.id);
+        if (c.id != kNoControlId)
+            w->setObjectName(QStringLiteral("c%1").arg(c.id));
+        QRect r = dialogUnitsToPixels(c.x, c.y, c.width, c.height);
+        if (c.kind == ControlKind::DropDownList)
+            r.setHeight(kDropDownBoxHeightPx);
+        w->setGeometry(r);
+        w->setVisible(c.visible);
+        if (!c.visible)
+            w->setAttribute(Qt::WA_WState_ExplicitShowHide); // stays hidden when the dialog shows
+    }
+    // Labels name their controls, so screen readers announce them.
+    for (size_t i = 0; i < t.controls.size(); ++i) {
+        if (t.controls[i].buddyId == kNoControlId)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(made[i]))
+            label->setBuddy(control(dialog, t.controls[i].buddyId));
+    }
+}
+
+QWidget* control(const QWidget* dialog, int id)
+{
+    const auto children = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children) {
+        if (controlId(w) == id)
+            return w;
+    }
+    return nullptr;
+}
+
+int controlId(const QWidget* widget)
+{
+    const QVariant v = widget ? widget->property(kIdProperty) : QVariant();
+    return v.isValid() ? v.toInt() : kNoControlId;
+}

@@ -1,0 +1,3 @@
+#include "run/EngineLink.h"
+
+EngineLink::EngineLink(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <optional>
+
+// What the window and the engine say to each other: the hand-off file's names and the
+// one-line messages of the channel ("1224 <wParam> <lParam>\n").
+namespace EngineProtocol {
+
+inline constexpr int WM_ENGINE = 1224;
+inline constexpr int ENGINE_STOP = 7001;
+inline constexpr int ENGINE_PROGRESS = 7002;
+inline constexpr int ENGINE_DONE = 7003;
+
+inline constexpr char kHandOffFile[] = "kodexx.ini";
+inline constexpr char kHandOffSection[] = "Command";
+inline constexpr char kStopEndpoint[] = "kodex2";
+inline constexpr char kStopAnswer[] = "ok";
+
+// Longest channel line accepted; anything longer is dropped whole.
+inline constexpr qsizetype kMaxLineLength = 256;
+
+struct Message {
+    int wParam = 0;
+    int lParam = 0;
+    bool operator==(const Message& o) const { return wParam == o.wParam && lParam == o.lParam; }
+};
+
+QByteArray formatMessage(const Message& message);
+// A well-formed "1224 <w> <l>" line (without its line end), else nothing.
+std::optional<Message> parseMessage(const QByteArray& line);
+
+// Name of the window's socket in the runtime folder for the hand-off key "W".
+QByteArray windowEndpointName(int windowNumber);
+
+} // namespace EngineProtocol
+
+// Splits a byte stream into lines. Partial input waits in the buffer for its end; a line
+// longer than the limit is dropped up to its end, so a peer cannot grow the buffer.
+class LineBuffer {
+public:
+    explicit LineBuffer(qsizetype maxLineLength = EngineProtocol::kMaxLineLength)
+        : m_maxLineLength(maxLineLength)
+    {
+    }
+
+    // Complete lines in the input so far, without "\n" or "\r\n".
+    QList<QByteArray> feed(const QByteArray& bytes);
+    // Bytes of an unfinished line waiting for its end.
+    const QByteArray& pending() const { return m_pending; }
+
+private:
+    qsizetype m_maxLineLength;
+    QByteArray m_pending;
+    bool m_discarding = false;
+};
