@@ -1,0 +1,58 @@
+#include "tests/support/ScriptedShell.h"
+
+#include <QDialog>
+#include <QProcess>
+
+ScriptedShell::ScriptedShell(const QString& programFolder)
+    : programFile(programFolder + QStringLiteral("reelpress"))
+{
+}
+
+QString ScriptedShell::programFilePath()
+{
+    return programFile;
+}
+
+QMessageBox::StandardButton ScriptedShell::messageBox(QWidget*, const QString& text,
+                                                      const QString& caption,
+                                                      QMessageBox::Icon icon,
+                                                      QMessageBox::StandardButtons buttons)
+{
+    boxes.append({text, caption, icon, buttons});
+    if (!boxAnswers.isEmpty())
+        return boxAnswers.takeFirst();
+    return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
+}
+
+QStringList ScriptedShell::openFileNames(QWidget*, const QString& filter)
+{
+    fileFilters.append({filter});
+    return fileChoices.isEmpty() ? QStringList() : fileChoices.takeFirst();
+}
+
+QString ScriptedShell::chooseFolder(QWidget*, const QString& title)
+{
+    folderTitles.append(title);
+    return folderChoices.isEmpty() ? QString() : folderChoices.takeFirst();
+}
+
+int ScriptedShell::execDialog(QDialog& dialog)
+{
+    return onDialog ? onDialog(dialog) : int(QDialog::Rejected);
+}
+
+void ScriptedShell::openUrl(const QUrl& url)
+{
+    openedUrls.append(url);
+}
+
+bool ScriptedShell::startDetached(const QString& program)
+{
+    startedPrograms.append(program);
+    return onStart ? onStart(program) : QProcess::startDetached(program, {});
+}
+
+quint32 ScriptedShell::tickCount()
+{
+    return ticks;
+}
