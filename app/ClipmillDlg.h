@@ -45,7 +45,9 @@ public:
     void ApplyFrameSizeChoice();
     void SyncQualitySlider();
     ConversionSettings CurrentSettings() const;
-    QString BuildCommand(const QString& sourcePath, const QString& outputPath) const;
+    // The engine command text (UTF-8) for the job in row m_nCurrentJob; empty when the
+    // selected output type or MP4 device choice has no command.
+    QByteArray BuildCommand(const QString& sourcePath, const QString& outputPath) const;
     void OnOutputTypeChange();
     void OnVideoFormatChange();
     void OnFrameSizeChange();

@@ -10,7 +10,7 @@ ConversionSettings CClipmillDlg::CurrentSettings() const
 {
     return {};
 }
-QString CClipmillDlg::BuildCommand(const QString&, const QString&) const
+QByteArray CClipmillDlg::BuildCommand(const QString&, const QString&) const
 {
     return {};
 }
