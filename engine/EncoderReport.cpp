@@ -1,0 +1,52 @@
+#include "engine/EncoderReport.h"
+
+#include <QRegularExpression>
+
+void EncoderReport::addLine(const QByteArray& line)
+{
+    if (!line.trimmed().isEmpty()) {
+        m_lastLines.append(line);
+        if (m_lastLines.size() > kKeptLines)
+            m_lastLines.removeFirst();
+    }
+    // Only the first input's block counts; outputs and later inputs print their own.
+    if (line.startsWith("Input #")) {
+        m_inInput = !m_inputSeen;
+        m_inputSeen = true;
+        return;
+    }
+    if (!line.startsWith(' ')) {
+        m_inInput = false;
+        return;
+    }
+    if (!m_inInput)
+        return;
+    if (!m_inputSeconds)
+        m_inputSeconds = parseDuration(line);
+    if (!m_inputVideoSize)
+        m_inputVideoSize = parseVideoSize(line);
+}
+
+std::optional<double> EncoderReport::parseDuration(const QByteArray& line)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*Duration: (\\d+):(\\d\\d):(\\d\\d(?:\\.\\d+)?)"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 +
+           m.captured(3).toDouble();
+}
+
+std::optional<FrameSize> EncoderReport::parseVideoSize(const QByteArray& line)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*Stream #\\S+.*: Video: .*?, (\\d+)x(\\d+)(?:[ ,]|$)"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
+    if (!m.hasMatch())
+        return std::nullopt;
+    const FrameSize size{m.captured(1).toInt(), m.captured(2).toInt()};
+    if (size.width <= 0 || size.height <= 0)
+        return std::nullopt;
+    return size;
+}

@@ -1,0 +1,101 @@
+#include "engine/EncoderRunner.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+EncoderRunner::EncoderRunner(QObject* parent) : QObject(parent)
+{
+    m_killTimer.setSingleShot(true);
+    m_killTimer.setInterval(kStopGraceMs);
+    connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &EncoderRunner::onStdout);
+    connect(&m_process, &QProcess::readyReadStandardError, this, &EncoderRunner::onStderr);
+    connect(&m_process, &QProcess::finished, this, &EncoderRunner::onFinished);
+    connect(&m_process, &QProcess::errorOccurred, this, &EncoderRunner::onError);
+}
+
+EncoderRunner::~EncoderRunner()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+}
+
+void EncoderRunner::start(const Job& job)
+{
+    m_job = job;
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process.start(job.program, job.arguments, QIODevice::ReadOnly);
+}
+
+void EncoderRunner::stop()
+{
+    if (m_stopRequested)
+        return;
+    m_stopRequested = true;
+    if (m_process.state() == QProcess::NotRunning) {
+        finish();
+        return;
+    }
+    m_process.terminate();
+    m_killTimer.start();
+}
+
+RunFacts EncoderRunner::facts() const
+{
+    RunFacts f;
+    f.started = m_started;
+    f.crashed = m_crashed;
+    f.exitCode = m_exitCode;
+    f.stopRequested = m_stopRequested;
+    const QFileInfo output(m_job.outputPath);
+    f.outputBytes = output.isFile() ? output.size() : -1;
+    if (const auto us = m_progress.outTimeUs())
+        f.outputSeconds = double(*us) / 1e6;
+    return f;
+}
+
+void EncoderRunner::onStdout()
+{
+    for (int seconds : m_progress.feed(m_process.readAllStandardOutput())) {
+        if (!m_stopRequested)
+            Q_EMIT progressed(seconds);
+    }
+}
+
+void EncoderRunner::onStderr()
+{
+    for (const QByteArray& line : m_stderrLines.feed(m_process.readAllStandardError()))
+        m_report.addLine(line);
+}
+
+void EncoderRunner::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    m_started = true;
+    m_crashed = status == QProcess::CrashExit;
+    m_exitCode = exitCode;
+    onStdout();
+    onStderr();
+    if (!m_stderrLines.pending().isEmpty())
+        m_report.addLine(m_stderrLines.pending());
+    finish();
+}
+
+void EncoderRunner::onError(QProcess::ProcessError error)
+{
+    if (error == QProcess::FailedToStart)
+        finish();
+}
+
+void EncoderRunner::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_killTimer.stop();
+    // A partial output would look like a finished file.
+    if (m_stopRequested && !m_job.outputPath.isEmpty())
+        QFile::remove(m_job.outputPath);
+    Q_EMIT finished();
+}

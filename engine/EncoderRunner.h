@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/EncoderReport.h"
+#include "engine/ProgressReader.h"
+#include "engine/RunOutcome.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+
+// Runs the encoder once, never through a shell: follows its progress and its log, and owns
+// the whole stop sequence (terminate, kill after a grace period, remove the partial output).
+class EncoderRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kStopGraceMs = 500;
+
+    struct Job {
+        QString program;
+        QStringList arguments;
+        QString outputPath;
+    };
+
+    explicit EncoderRunner(QObject* parent = nullptr);
+    ~EncoderRunner() override;
+
+    void start(const Job& job);
+    // Ends the encoder; finished() follows once it is gone and its partial output removed.
+    void stop();
+
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    bool stopRequested() const { return m_stopRequested; }
+    // What the run came to; meaningful after finished().
+    RunFacts facts() const;
+    const EncoderReport& report() const { return m_report; }
+    const ProgressReader& progress() const { return m_progress; }
+
+Q_SIGNALS:
+    // Whole seconds of output written so far, each time that number rises.
+    void progressed(int seconds);
+    // Once, when the run is over.
+    void finished();
+
+private:
+    void onStdout();
+    void onStderr();
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void onError(QProcess::ProcessError error);
+    void finish();
+
+    QProcess m_process;
+    QTimer m_killTimer;
+    Job m_job;
+    ProgressReader m_progress;
+    LineBuffer m_stderrLines{4096};
+    EncoderReport m_report;
+    bool m_started = false;
+    bool m_crashed = false;
+    int m_exitCode = 0;
+    bool m_stopRequested = false;
+    bool m_finished = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/FrameSize.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <optional>
+
+// Turns a designed command into one the installed encoder runs: codec names it lacks are
+// replaced, frame sizes its codec cannot take become the closest it can, and a trim seeks
+// on the input. Everything else passes unchanged. Pure functions of their inputs.
+namespace OptionAdaptation
+{
+
+struct Trim {
+    double start = 0;
+    double length = 0;
+};
+
+struct Adapted {
+    QList<QByteArray> arguments; // the options after the encoder itself
+    QStringList changes;         // one line per change, for the run log
+    std::optional<Trim> trim;
+    // Set when the frame size depends on the source's, which was not given.
+    bool needsSourceSize = false;
+};
+
+// True when adapting depends on the encoder's list of codecs.
+bool needsEncoderList(const QList<QByteArray>& arguments);
+
+// H.263 takes only these sizes.
+inline constexpr FrameSize kH263Sizes[] = {
+    {128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
+
+// The H.263 size nearest to the wanted one (by area, scale-invariant).
+FrameSize nearestH263Size(const FrameSize& wanted);
+// The even size closest to the wanted one with its aspect kept.
+FrameSize evenSize(const FrameSize& wanted);
+
+// arguments: the options after the encoder; encoders: the codec names it offers;
+// sourceSize: the source's frame size when known.
+Adapted adapt(const QList<QByteArray>& arguments, const QSet<QByteArray>& encoders,
+              std::optional<FrameSize> sourceSize = std::nullopt);
+
+} // namespace OptionAdaptation

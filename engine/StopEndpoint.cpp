@@ -1,0 +1,94 @@
+#include "engine/StopEndpoint.h"
+
+#include <QLocalSocket>
+
+namespace
+{
+
+constexpr int kAliveCheckMs = 1000;
+constexpr int kAnswerTimeoutMs = 1000;
+
+} // namespace
+
+StopEndpoint::StopEndpoint(QObject* parent) : QObject(parent)
+{
+    connect(&m_server, &QLocalServer::newConnection, this, &StopEndpoint::onNewConnection);
+}
+
+StopEndpoint::~StopEndpoint()
+{
+    m_server.close();
+}
+
+bool StopEndpoint::listen(const QString& runtimeFolder, QString* error)
+{
+    const QString path =
+        runtimeFolder + QLatin1Char('/') + QLatin1String(EngineProtocol::kStopEndpoint);
+    // The lock makes "is another engine there, else take over" one step between engines.
+    m_lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale
+    if (!m_lock->tryLock(0)) {
+        *error = m_lock->error() == QLockFile::LockFailedError
+                     ? QStringLiteral("another engine is running")
+                     : QStringLiteral("cannot lock %1.lock").arg(path);
+        return false;
+    }
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(kAliveCheckMs)) {
+        probe.abort();
+        *error = QStringLiteral("another engine holds %1").arg(path);
+        return false;
+    }
+    QLocalServer::removeServer(path); // a socket left by an engine that died
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(path)) {
+        *error = QStringLiteral("cannot listen on %1: %2").arg(path, m_server.errorString());
+        return false;
+    }
+    return true;
+}
+
+void StopEndpoint::onNewConnection()
+{
+    while (QLocalSocket* peer = m_server.nextPendingConnection()) {
+        m_buffers.insert(peer, LineBuffer());
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { onReadable(peer); });
+        connect(peer, &QLocalSocket::disconnected, this, [this, peer] {
+            m_buffers.remove(peer);
+            peer->deleteLater();
+        });
+        onReadable(peer);
+    }
+}
+
+void StopEndpoint::onReadable(QLocalSocket* peer)
+{
+    auto buffer = m_buffers.find(peer);
+    if (buffer == m_buffers.end())
+        return;
+    for (const QByteArray& line : buffer->feed(peer->readAll())) {
+        const auto message = EngineProtocol::parseMessage(line);
+        if (!message || !(*message == EngineProtocol::Message{EngineProtocol::ENGINE_STOP, 0}))
+            continue;
+        if (!m_askers.contains(peer))
+            m_askers.append(peer);
+        if (!m_requested) {
+            m_requested = true;
+            Q_EMIT stopRequested();
+        }
+    }
+}
+
+void StopEndpoint::answerStopped()
+{
+    for (const QPointer<QLocalSocket>& peer : std::as_const(m_askers)) {
+        if (!peer || peer->state() != QLocalSocket::ConnectedState)
+            continue;
+        peer->write(QByteArray(EngineProtocol::kStopAnswer) + '\n');
+        peer->flush();
+        if (peer->bytesToWrite() > 0)
+            peer->waitForBytesWritten(kAnswerTimeoutMs);
+    }
+    m_askers.clear();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "run/EngineProtocol.h"
+
+#include <QHash>
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QLocalSocket;
+
+// The engine's own endpoint "kodex2" in the runtime folder, where the window asks a running
+// engine to stop. Only one engine holds it at a time; a socket left by a crashed engine is
+// taken over.
+class StopEndpoint : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StopEndpoint(QObject* parent = nullptr);
+    ~StopEndpoint() override;
+
+    // false with *error set when another engine is alive or the endpoint cannot be made.
+    bool listen(const QString& runtimeFolder, QString* error);
+    // Answers "ok" to every peer that asked to stop, waiting (bounded) until it has left.
+    void answerStopped();
+
+Q_SIGNALS:
+    // Once, at the first stop request.
+    void stopRequested();
+
+private:
+    void onNewConnection();
+    void onReadable(QLocalSocket* peer);
+
+    QLocalServer m_server;
+    std::unique_ptr<QLockFile> m_lock;
+    QHash<QLocalSocket*, LineBuffer> m_buffers;
+    QList<QPointer<QLocalSocket>> m_askers;
+    bool m_requested = false;
+};
