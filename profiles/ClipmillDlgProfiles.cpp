@@ -1,22 +1,177 @@
 #include "app/ClipmillDlg.h"
 
+#include "profiles/CommandBuilders.h"
 #include "profiles/ConversionSettings.h"
+#include "profiles/JobRow.h"
+#include "profiles/ProfileCatalogue.h"
 
-void CClipmillDlg::FillOutputTypeOptions() {}
-void CClipmillDlg::FillMp4FormatOptions() {}
-void CClipmillDlg::ApplyFrameSizeChoice() {}
-void CClipmillDlg::SyncQualitySlider() {}
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTreeWidget>
+
+using namespace ProfileCatalogue;
+
+namespace
+{
+
+void refill(QComboBox* list, const QStringList& entries, int selected)
+{
+    list->clear();
+    list->addItems(entries);
+    list->setCurrentIndex(selected);
+}
+
+} // namespace
+
+void CClipmillDlg::FillOutputTypeOptions()
+{
+    const OutputTypeProfile* profile = outputTypeProfile(m_comboOutputType->currentIndex());
+    if (!profile)
+        return;
+    refill(m_comboVideoFormat, profile->videoFormats, profile->videoFormatDefault);
+    if (profile->showVideoFormat)
+        m_comboVideoFormat->show();
+    m_comboVideoFormat->setEnabled(profile->videoFormatEnabled);
+    refill(m_comboChannels, profile->channels, profile->channelDefault);
+    if (!profile->qualityLabel.isNull())
+        m_staticQualityLabel->setText(profile->qualityLabel);
+    m_comboFrameSize->setEnabled(profile->frameSizeEnabled);
+    if (profile->frameSizeFill == ListFill::Replace)
+        refill(m_comboFrameSize, profile->frameSizes, profile->frameSizeDefault);
+    m_comboQuality->setEnabled(true);
+    if (profile->bitrateFill == ListFill::Replace)
+        refill(m_comboQuality, bitrateEntries(profile->bitrates), profile->bitrateDefault);
+    else if (profile->bitrateFill == ListFill::Keep)
+        m_comboQuality->setCurrentIndex(profile->bitrateDefault);
+    m_editWidth->setText(profile->widthText);
+    m_editHeight->setText(profile->heightText);
+    m_editWidth->setEnabled(false);
+    m_editHeight->setEnabled(false);
+    if (profile->bitrateFill == ListFill::ByDeviceFormat)
+        FillMp4FormatOptions();
+}
+
+void CClipmillDlg::FillMp4FormatOptions()
+{
+    if (m_comboOutputType->currentIndex() != OutputType::Mp4)
+        return;
+    const Mp4DeviceFormat* format = mp4DeviceFormat(m_comboVideoFormat->currentIndex());
+    if (!format)
+        return;
+    refill(m_comboQuality, bitrateEntries(format->bitrates), format->bitrateDefault);
+    refill(m_comboFrameSize, format->frameSizes, format->frameSizeDefault);
+    m_editWidth->setText(format->widthText);
+    m_editHeight->setText(format->heightText);
+    m_editWidth->setEnabled(false);
+    m_editHeight->setEnabled(false);
+}
+
+void CClipmillDlg::ApplyFrameSizeChoice()
+{
+    const int choice = m_comboFrameSize->currentIndex();
+    auto unlockEdits = [this](bool unlock) {
+        m_editWidth->setEnabled(unlock);
+        m_editHeight->setEnabled(unlock);
+    };
+    switch (frameSizeKind(m_comboOutputType->currentIndex(), m_comboVideoFormat->currentIndex())) {
+    case FrameSizeKind::CustomOrOriginal:
+        if (choice == 0 || choice == 1)
+            unlockEdits(choice == 0);
+        return;
+    case FrameSizeKind::CustomThenSizes:
+        if (choice == 0) {
+            unlockEdits(true);
+            return;
+        }
+        [[fallthrough]];
+    case FrameSizeKind::Sizes: {
+        if (choice < 0 || choice >= m_comboFrameSize->count())
+            return;
+        const SizeTexts size = sizeTextsOfEntry(m_comboFrameSize->itemText(choice));
+        m_editWidth->setText(size.width);
+        m_editHeight->setText(size.height);
+        unlockEdits(false);
+        return;
+    }
+    case FrameSizeKind::None:
+    case FrameSizeKind::ByDeviceFormat:
+        return;
+    }
+}
+
+void CClipmillDlg::SyncQualitySlider()
+{
+    m_sliderQuality->setRange(0, m_comboQuality->count() - 1);
+    m_sliderQuality->setValue(m_comboQuality->currentIndex());
+}
+
+void CClipmillDlg::InitQualitySlider()
+{
+    const int count = m_comboQuality->count();
+    m_sliderQuality->setRange(0, count - 1);
+    m_sliderQuality->setValue(3 * count / 5);
+    m_comboQuality->setCurrentIndex(m_sliderQuality->value());
+}
+
 ConversionSettings CClipmillDlg::CurrentSettings() const
 {
-    return {};
+    ConversionSettings settings;
+    settings.outputType = m_comboOutputType->currentIndex();
+    settings.videoFormat = m_comboVideoFormat->currentIndex();
+    settings.frameSize = m_comboFrameSize->currentIndex();
+    settings.widthText = m_editWidth->text();
+    settings.heightText = m_editHeight->text();
+    settings.bitrateText = m_comboQuality->currentText();
+    settings.channels = m_comboChannels->currentIndex();
+    return settings;
 }
-QByteArray CClipmillDlg::BuildCommand(const QString&, const QString&) const
+
+QByteArray CClipmillDlg::BuildCommand(const QString& sourcePath, const QString& outputPath) const
 {
-    return {};
+    JobRow row;
+    if (const QTreeWidgetItem* item = m_listData->topLevelItem(m_nCurrentJob)) {
+        row.durationText = item->text(1);
+        row.startText = item->text(2);
+        row.endText = item->text(3);
+    }
+    return BuildConversionCommand(CurrentSettings(), row, m_strWorkDll, sourcePath, outputPath);
 }
-void CClipmillDlg::OnOutputTypeChange() {}
-void CClipmillDlg::OnVideoFormatChange() {}
-void CClipmillDlg::OnFrameSizeChange() {}
-void CClipmillDlg::OnQualityScroll() {}
-void CClipmillDlg::OnCustomSize() {}
-void CClipmillDlg::OnOriginalSize() {}
+
+void CClipmillDlg::OnOutputTypeChange()
+{
+    FillOutputTypeOptions();
+}
+
+void CClipmillDlg::OnVideoFormatChange()
+{
+    FillMp4FormatOptions();
+    SyncQualitySlider();
+}
+
+void CClipmillDlg::OnFrameSizeChange()
+{
+    ApplyFrameSizeChoice();
+}
+
+void CClipmillDlg::OnQualityScroll()
+{
+    // An output type change keeps the slider's range, so it may stand beyond the end of a
+    // shorter bitrate list; the far right then means the highest bitrate there is, and the
+    // list never loses its selection.
+    const int last = m_comboQuality->count() - 1;
+    m_comboQuality->setCurrentIndex(qMin(m_sliderQuality->sliderPosition(), last));
+}
+
+void CClipmillDlg::OnCustomSize()
+{
+    m_comboFrameSize->setCurrentIndex(0);
+    ApplyFrameSizeChoice();
+}
+
+void CClipmillDlg::OnOriginalSize()
+{
+    m_comboFrameSize->setCurrentIndex(1);
+    ApplyFrameSizeChoice();
+}

@@ -1,6 +1,7 @@
 #include "profiles/CommandLine.h"
 
-namespace CommandLine {
+namespace CommandLine
+{
 
 QByteArray quoteArgument(const QByteArray& argument)
 {
