@@ -34,71 +34,35 @@ const QList<int>& bitrateKbits(BitrateList list)
 
 const std::array<Mp4DeviceFormat, 7>& mp4DeviceFormats()
 {
+    using B = BitrateList;
+    using K = FrameSizeKind;
+    // clang-format off
     static const std::array<Mp4DeviceFormat, 7> formats = {{
-        {QStringLiteral("iPod (MPEG4)"),
-         BitrateList::IpodMpeg4,
-         6,
-         {QStringLiteral("640x352"), QStringLiteral("576x400"), QStringLiteral("480x320"),
-          QStringLiteral("320x240 (Recommended)"), QStringLiteral("320x192"),
-          QStringLiteral("288x256")},
-         3,
-         FrameSizeKind::Sizes,
-         QStringLiteral("320"),
-         QStringLiteral("240")},
-        {QStringLiteral("iPod (H.264)"),
-         BitrateList::IpodH264,
-         3,
-         {QStringLiteral("368x208"), QStringLiteral("320x240 (Recommended)"),
-          QStringLiteral("320x192"), QStringLiteral("288x256"), QStringLiteral("272x272")},
-         1,
-         FrameSizeKind::Sizes,
-         QStringLiteral("320"),
-         QStringLiteral("240")},
-        {QStringLiteral("iPhone (MPEG4)"),
-         BitrateList::IpodMpeg4,
-         6,
-         {QStringLiteral("640x480"), QStringLiteral("480x320 (Recommended)"),
-          QStringLiteral("320x240")},
-         1,
-         FrameSizeKind::Sizes,
-         QStringLiteral("480"),
-         QStringLiteral("320")},
-        {QStringLiteral("iPhone (H.264)"),
-         BitrateList::IphoneH264,
-         5,
-         {QStringLiteral("640x480"), QStringLiteral("480x320 (Recommended)"),
-          QStringLiteral("320x240")},
-         1,
-         FrameSizeKind::Sizes,
-         QStringLiteral("480"),
-         QStringLiteral("320")},
-        {QStringLiteral("PSP (MP4-AVC)"),
-         BitrateList::PspAvc,
-         6,
-         {QStringLiteral("720x480 (firmware 3.3+)"), QStringLiteral("480x272 (firmware 3.3+)"),
-          QStringLiteral("368x208 (firmware 2.0+)"), QStringLiteral("320x240 (firmware 2.0+)"),
-          QStringLiteral("160x112 (firmware 2.0+)")},
-         1,
-         FrameSizeKind::Sizes,
-         QStringLiteral("480"),
-         QStringLiteral("272")},
-        {QStringLiteral("PSP (MP4)"),
-         BitrateList::PspMp4,
-         7,
-         {QStringLiteral("320x240 (firmware 1.0+)"), QStringLiteral("160x112 (firmware 1.0+)")},
-         0,
-         FrameSizeKind::Sizes,
-         QStringLiteral("320"),
-         QStringLiteral("240")},
-        {QStringLiteral("General MP4 Video"),
-         BitrateList::PspMp4,
-         7,
-         {QStringLiteral("Custom..."), QStringLiteral("Original")},
-         1,
-         FrameSizeKind::CustomOrOriginal,
-         QStringLiteral("320"),
-         QStringLiteral("240")},
+        // name, bitrates, default;  frame sizes, default, kind;  width, height of the default
+        {"iPod (MPEG4)", B::IpodMpeg4, 6,
+         {"640x352", "576x400", "480x320", "320x240 (Recommended)", "320x192", "288x256"}, 3,
+         K::Sizes,  "320", "240"},
+        {"iPod (H.264)", B::IpodH264, 3,
+         {"368x208", "320x240 (Recommended)", "320x192", "288x256", "272x272"}, 1,
+         K::Sizes,  "320", "240"},
+        {"iPhone (MPEG4)", B::IpodMpeg4, 6,
+         {"640x480", "480x320 (Recommended)", "320x240"}, 1,
+         K::Sizes,  "480", "320"},
+        {"iPhone (H.264)", B::IphoneH264, 5,
+         {"640x480", "480x320 (Recommended)", "320x240"}, 1,
+         K::Sizes,  "480", "320"},
+        {"PSP (MP4-AVC)", B::PspAvc, 6,
+         {"720x480 (firmware 3.3+)", "480x272 (firmware 3.3+)", "368x208 (firmware 2.0+)",
+          "320x240 (firmware 2.0+)", "160x112 (firmware 2.0+)"}, 1,
+         K::Sizes,  "480", "272"},
+        {"PSP (MP4)", B::PspMp4, 7,
+         {"320x240 (firmware 1.0+)", "160x112 (firmware 1.0+)"}, 0,
+         K::Sizes,  "320", "240"},
+        {"General MP4 Video", B::PspMp4, 7,
+         {"Custom...", "Original"}, 1,
+         K::CustomOrOriginal,  "320", "240"},
     }};
+    // clang-format on
     return formats;
 }
 
@@ -112,126 +76,47 @@ QStringList mp4DeviceFormatNames()
 
 std::array<OutputTypeProfile, 6> makeOutputTypeProfiles()
 {
-    const QStringList monoStereo = {QStringLiteral("Mono"), QStringLiteral("Stereo")};
-    const QStringList customOriginal = {QStringLiteral("Custom..."), QStringLiteral("Original")};
-    const QString videoBitrate = QStringLiteral("Video Bitrate:");
-    const QString w320 = QStringLiteral("320");
-    const QString h240 = QStringLiteral("240");
+    const QStringList monoStereo = {"Mono", "Stereo"};
+    const QStringList customOriginal = {"Custom...", "Original"};
+    const QStringList threeGpSizes = {
+        "Custom...", "128x96",  "160x120", "176x120", "176x144 (Recommended)",
+        "192x144",   "240x180", "320x200", "320x240", "352x240",
+        "352x288",   "720x480", "720x576"};
+    const QString video = "Video Bitrate:";
+    const QString audio = "Audio Bitrate:";
+    const QString keep; // the label keeps its text
+    using F = ListFill;
+    using K = FrameSizeKind;
+    using B = BitrateList;
+    // clang-format off
     return {{
-        // AVI
-        {{QStringLiteral("MPEG4-AVI")},
-         0,
-         false,
-         false,
-         monoStereo,
-         1,
-         ListFill::Replace,
-         customOriginal,
-         1,
-         true,
-         FrameSizeKind::CustomOrOriginal,
-         ListFill::Replace,
-         BitrateList::GeneralVideo,
-         5,
-         videoBitrate,
-         w320,
-         h240},
-        // MPEG
-        {{QStringLiteral("MPEG1"), QStringLiteral("MPEG2")},
-         0,
-         true,
-         false,
-         monoStereo,
-         1,
-         ListFill::Replace,
-         customOriginal,
-         1,
-         true,
-         FrameSizeKind::CustomOrOriginal,
-         ListFill::Replace,
-         BitrateList::MpegVideo,
-         7,
-         videoBitrate,
-         w320,
-         h240},
-        // WMV
-        {{QStringLiteral("Windows Media 7"), QStringLiteral("Windows Media 8")},
-         1,
-         true,
-         false,
-         monoStereo,
-         1,
-         ListFill::Replace,
-         customOriginal,
-         1,
-         true,
-         FrameSizeKind::CustomOrOriginal,
-         ListFill::Replace,
-         BitrateList::GeneralVideo,
-         5,
-         videoBitrate,
-         w320,
-         h240},
-        // MP3: no frame size
-        {{QStringLiteral("Lame-MP3")},
-         0,
-         false,
-         false,
-         monoStereo,
-         1,
-         ListFill::Keep,
-         {},
-         -1,
-         false,
-         FrameSizeKind::None,
-         ListFill::Replace,
-         BitrateList::Mp3Audio,
-         7,
-         QStringLiteral("Audio Bitrate:"),
-         w320,
-         h240},
-        // MP4: the device format fills bitrates and frame sizes
-        {mp4DeviceFormatNames(),
-         0,
-         true,
-         true,
-         monoStereo,
-         1,
-         ListFill::ByDeviceFormat,
-         {},
-         -1,
-         true,
-         FrameSizeKind::ByDeviceFormat,
-         ListFill::ByDeviceFormat,
-         BitrateList::PspMp4,
-         -1,
-         videoBitrate,
-         w320,
-         h240},
-        // 3GP: there is no 3GP bitrate list, the entries of the type before stay
-        {{QStringLiteral("3GPP (MPEG4)"), QStringLiteral("3GPP (H.263)"),
-          QStringLiteral("3GPP2 (MPEG4)"), QStringLiteral("3GPP2 (H.263)")},
-         0,
-         true,
-         true,
-         {QStringLiteral("Mono (AMR-NB)"), QStringLiteral("Stereo (AAC-LC)")},
-         0,
-         ListFill::Replace,
-         {QStringLiteral("Custom..."), QStringLiteral("128x96"), QStringLiteral("160x120"),
-          QStringLiteral("176x120"), QStringLiteral("176x144 (Recommended)"),
-          QStringLiteral("192x144"), QStringLiteral("240x180"), QStringLiteral("320x200"),
-          QStringLiteral("320x240"), QStringLiteral("352x240"), QStringLiteral("352x288"),
-          QStringLiteral("720x480"), QStringLiteral("720x576")},
-         4,
-         true,
-         FrameSizeKind::CustomThenSizes,
-         ListFill::Keep,
-         BitrateList::GeneralVideo,
-         2,
-         QString(),
-         QStringLiteral("176"),
-         QStringLiteral("144")},
+        // video formats, default, enabled, shown;  channels, default;
+        // frame sizes: fill, entries, default, enabled, kind;  bitrates: fill, list, default;
+        // label;  width, height
+        {{"MPEG4-AVI"}, 0, false, false,  monoStereo, 1,
+         F::Replace, customOriginal, 1, true, K::CustomOrOriginal,  F::Replace, B::GeneralVideo, 5,
+         video,  "320", "240"},
+        {{"MPEG1", "MPEG2"}, 0, true, false,  monoStereo, 1,
+         F::Replace, customOriginal, 1, true, K::CustomOrOriginal,  F::Replace, B::MpegVideo, 7,
+         video,  "320", "240"},
+        {{"Windows Media 7", "Windows Media 8"}, 1, true, false,  monoStereo, 1,
+         F::Replace, customOriginal, 1, true, K::CustomOrOriginal,  F::Replace, B::GeneralVideo, 5,
+         video,  "320", "240"},
+        // MP3: the frame size list is only locked
+        {{"Lame-MP3"}, 0, false, false,  monoStereo, 1,
+         F::Keep, {}, -1, false, K::None,  F::Replace, B::Mp3Audio, 7,
+         audio,  "320", "240"},
+        // MP4: the device format fills the frame sizes and the bitrates
+        {mp4DeviceFormatNames(), 0, true, true,  monoStereo, 1,
+         F::ByDeviceFormat, {}, -1, true, K::ByDeviceFormat,  F::ByDeviceFormat, B::PspMp4, -1,
+         video,  "320", "240"},
+        // 3GP: no bitrate list of its own; the entries of the type before stay
+        {{"3GPP (MPEG4)", "3GPP (H.263)", "3GPP2 (MPEG4)", "3GPP2 (H.263)"}, 0, true, true,
+         {"Mono (AMR-NB)", "Stereo (AAC-LC)"}, 0,
+         F::Replace, threeGpSizes, 4, true, K::CustomThenSizes,  F::Keep, B::GeneralVideo, 2,
+         keep,  "176", "144"},
     }};
+    // clang-format on
 }
 
 const std::array<OutputTypeProfile, 6>& outputTypeProfiles()
@@ -246,7 +131,7 @@ QStringList bitrateEntries(BitrateList list)
 {
     QStringList entries;
     for (int kbits : bitrateKbits(list))
-        entries.append(QString::number(kbits) + QStringLiteral(" kbits/s"));
+        entries.append(QString::number(kbits) + " kbits/s");
     return entries;
 }
 
