@@ -90,6 +90,17 @@ private:
 
     // --- run/ ---
     void CreateEngineLink();
+    void ProgressStep(int jobPosition);
+    void JobEndStep(int endValue);
+    void CompleteBatch();
+    void ProbeEnd(int duration);
+    void OnEngineLost();
+    void ReportEngineStartFailure(const QString& reason);
+    QString OutputPathFor(const QString& sourcePath) const;
+    QStringList m_batchOutputs;         // outputs named so far in the running batch
+    int m_nFailedJobs = 0;              // rows of the running batch that failed
+    bool m_bEngineStartFailed = false;  // the run under way could not start its engine
+    bool m_bEngineFailureShown = false; // once per batch or probe chain
 
 public:
     // State shared by every concern of the window, in the designed order.

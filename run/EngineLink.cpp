@@ -1,3 +1,172 @@
 #include "run/EngineLink.h"
 
-EngineLink::EngineLink(QObject* parent) : QObject(parent) {}
+#include "run/RuntimeFolder.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <climits>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+// Process ids stay below 2^22 on Linux, so pid + k * 2^22 never meets another process's
+// numbers: a further link of this process takes the first such name that is free.
+constexpr qint64 kProcessIdSpan = qint64(1) << 22;
+
+bool peerIsOwner(QLocalSocket* socket)
+{
+#ifdef Q_OS_LINUX
+    struct ucred credentials {
+    };
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
+                     &size) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+#else
+    Q_UNUSED(socket);
+    return true;
+#endif
+}
+
+} // namespace
+
+EngineLink::EngineLink(QObject* parent) : QObject(parent)
+{
+    m_connectTimer.setSingleShot(true);
+    m_connectTimer.setInterval(kDefaultConnectTimeoutMs);
+    connect(&m_connectTimer, &QTimer::timeout, this, &EngineLink::failRun);
+    listen();
+}
+
+EngineLink::~EngineLink()
+{
+    dropConnection();
+}
+
+bool EngineLink::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+void EngineLink::listen()
+{
+    m_runtimeFolder = RuntimeFolder::path(&m_error);
+    if (m_runtimeFolder.isEmpty())
+        return;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &EngineLink::acceptConnections);
+    // An existing name belongs to another link of this process or was left behind by a
+    // process that ended; it is never taken over.
+    for (qint64 number = QCoreApplication::applicationPid(); number <= INT_MAX;
+         number += kProcessIdSpan) {
+        const QString name = m_runtimeFolder + QLatin1Char('/') +
+                             QString::fromLatin1(EngineProtocol::windowEndpointName(int(number)));
+        if (QFileInfo::exists(name))
+            continue;
+        if (m_server->listen(name)) {
+            m_windowNumber = int(number);
+            m_error.clear();
+            return;
+        }
+        m_error = m_server->errorString();
+        if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+            return;
+    }
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("no free channel name in %1").arg(m_runtimeFolder);
+}
+
+void EngineLink::beginRun()
+{
+    endRun();
+    ++m_runId;
+    m_running = true;
+    m_lines = LineBuffer();
+    m_connectTimer.start();
+}
+
+void EngineLink::endRun()
+{
+    m_running = false;
+    m_connectTimer.stop();
+    dropConnection();
+}
+
+void EngineLink::failRunLater()
+{
+    const quint64 run = m_runId;
+    QTimer::singleShot(0, this, [this, run] {
+        if (m_running && m_runId == run)
+            failRun();
+    });
+}
+
+void EngineLink::acceptConnections()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!m_running || m_connection || !peerIsOwner(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_connection = socket;
+        m_connectTimer.stop();
+        connect(socket, &QLocalSocket::readyRead, this, &EngineLink::readReports);
+        connect(socket, &QLocalSocket::disconnected, this, &EngineLink::connectionClosed);
+        readReports();
+    }
+}
+
+void EngineLink::readReports()
+{
+    if (!m_connection)
+        return;
+    const quint64 run = m_runId;
+    for (const QByteArray& line : m_lines.feed(m_connection->readAll())) {
+        const std::optional<EngineProtocol::Message> report = EngineProtocol::parseMessage(line);
+        if (!report)
+            continue;
+        if (report->wParam == EngineProtocol::ENGINE_DONE)
+            endRun();
+        Q_EMIT message(report->wParam, report->lParam);
+        // The window may have ended this run, or begun the next, while handling it.
+        if (m_runId != run || !m_running)
+            return;
+    }
+}
+
+void EngineLink::connectionClosed()
+{
+    if (!m_connection)
+        return;
+    readReports();
+    if (m_running && m_connection)
+        failRun();
+}
+
+void EngineLink::failRun()
+{
+    endRun();
+    Q_EMIT runFailed();
+}
+
+void EngineLink::dropConnection()
+{
+    if (!m_connection)
+        return;
+    QLocalSocket* socket = m_connection;
+    m_connection = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}

@@ -1,15 +1,70 @@
 #pragma once
 
-#include <QObject>
+#include "run/EngineProtocol.h"
 
-// The window's end of the engine channel for one engine run at a time: it listens on the
-// window's socket and hands every well-formed report to the window as (wParam, lParam).
-class EngineLink : public QObject {
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The window's end of the engine channel: it listens on the window's socket "w<W>" in the
+// runtime folder and follows one engine run at a time. A run begins when the window
+// launches the engine; the first connection of the owner after that belongs to the run,
+// and each of its well-formed reports is handed on as message(wParam, lParam), in order,
+// on the thread of the link. The end report closes the run. A run whose engine never
+// connects within the bound, or whose connection closes before the end report, ends with
+// runFailed(). Nothing of a run that was ended, stopped or replaced is handed on.
+class EngineLink : public QObject
+{
     Q_OBJECT
 
 public:
+    static constexpr int kDefaultConnectTimeoutMs = 15000;
+
     explicit EngineLink(QObject* parent = nullptr);
+    ~EngineLink() override;
+
+    bool isListening() const;
+    // Why the link does not listen; empty while it does.
+    QString errorString() const { return m_error; }
+    // The number "W" the engine is told; unique to this link on this machine while it
+    // lives: the process id for the first link of the process, a number derived from it
+    // for any further one. 0 while not listening.
+    int windowNumber() const { return m_windowNumber; }
+    QString runtimeFolder() const { return m_runtimeFolder; }
+
+    void beginRun();
+    void endRun();
+    // Ends the current run as failed once control is back in the event loop, as the
+    // engine's own report would arrive (for an engine that could not be started).
+    void failRunLater();
+    // A run is under way and its engine has not gone away.
+    bool runAlive() const { return m_running; }
+
+    void setConnectTimeout(int ms) { m_connectTimer.setInterval(ms); }
 
 Q_SIGNALS:
     void message(int wParam, int lParam);
+    void runFailed();
+
+private:
+    void listen();
+    void acceptConnections();
+    void readReports();
+    void connectionClosed();
+    void failRun();
+    void dropConnection();
+
+    QLocalServer* m_server = nullptr;
+    QString m_runtimeFolder;
+    QString m_error;
+    int m_windowNumber = 0;
+
+    quint64 m_runId = 0;
+    bool m_running = false;
+    QLocalSocket* m_connection = nullptr;
+    LineBuffer m_lines;
+    QTimer m_connectTimer;
 };

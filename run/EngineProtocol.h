@@ -6,7 +6,8 @@
 
 // What the window and the engine say to each other: the hand-off file's names and the
 // one-line messages of the channel ("1224 <wParam> <lParam>\n").
-namespace EngineProtocol {
+namespace EngineProtocol
+{
 
 inline constexpr int WM_ENGINE = 1224;
 inline constexpr int ENGINE_STOP = 7001;
@@ -17,6 +18,14 @@ inline constexpr char kHandOffFile[] = "kodexx.ini";
 inline constexpr char kHandOffSection[] = "Command";
 inline constexpr char kStopEndpoint[] = "kodex2";
 inline constexpr char kStopAnswer[] = "ok";
+#ifdef Q_OS_WIN
+inline constexpr char kEngineProgram[] = "kodex.exe";
+#else
+inline constexpr char kEngineProgram[] = "kodex";
+#endif
+
+// The end value the window records for a run whose engine never ended it: a failure.
+inline constexpr int kRunFailed = -1;
 
 // Longest channel line accepted; anything longer is dropped whole.
 inline constexpr qsizetype kMaxLineLength = 256;
@@ -25,6 +34,7 @@ struct Message {
     int wParam = 0;
     int lParam = 0;
     bool operator==(const Message& o) const { return wParam == o.wParam && lParam == o.lParam; }
+    bool operator!=(const Message& o) const { return !(*this == o); }
 };
 
 QByteArray formatMessage(const Message& message);
@@ -38,7 +48,8 @@ QByteArray windowEndpointName(int windowNumber);
 
 // Splits a byte stream into lines. Partial input waits in the buffer for its end; a line
 // longer than the limit is dropped up to its end, so a peer cannot grow the buffer.
-class LineBuffer {
+class LineBuffer
+{
 public:
     explicit LineBuffer(qsizetype maxLineLength = EngineProtocol::kMaxLineLength)
         : m_maxLineLength(maxLineLength)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// How a job's output file is named: the source's base name with the extension of the
+// output type, in the output folder.
+namespace OutputNaming
+{
+
+// The extension of an output type (0 AVI, 1 MPEG, 2 WMV, 3 MP3, 4 MP4, 5 3GP), with its dot;
+// 3GP gives ".3g2" for the two 3GPP2 video formats (2 and 3). Empty for an unknown type.
+QString extension(int outputType, int videoFormat);
+
+// The file name after the last path separator (the whole path when there is none), cut
+// before its last dot (whole when it has none).
+QString baseName(const QString& sourcePath);
+
+// outputFolder + baseName + extension; when isTaken refuses that path, the first of
+// "baseName (2)extension", "baseName (3)extension", ... it accepts. isTaken must refuse
+// only finitely many paths.
+QString distinctOutputPath(const QString& outputFolder, const QString& baseName,
+                           const QString& extension,
+                           const std::function<bool(const QString&)>& isTaken);
+
+// The names under which the file at a path is known, for telling whether two paths name
+// one file: the path with its folder resolved, and the file's own resolved path when it
+// exists (a link and its target are one file). Without regard to case on Windows.
+QStringList fileKeys(const QString& path);
+
+} // namespace OutputNaming

@@ -1,0 +1,16 @@
+#include "run/ProbeCommand.h"
+
+#include "profiles/CommandLine.h"
+
+QByteArray probeCommand(const QString& encoderPath, const QString& sourcePath,
+                        const QString& bitmapPath)
+{
+    using CommandLine::quoteArgument;
+    return quoteArgument(encoderPath.toUtf8()) + " -i " + quoteArgument(sourcePath.toUtf8()) +
+           " \t-y -f image2 -t 0.001 " + quoteArgument(bitmapPath.toUtf8());
+}
+
+QString probeBitmapPath(const QString& programFolder, int probeNumber)
+{
+    return programFolder + QString::asprintf("%d.bmp", probeNumber);
+}

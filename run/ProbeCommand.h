@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The engine command that asks for a source's first frame as one bitmap file:
+// "<encoder>" -i "<source>" <TAB>-y -f image2 -t 0.001 "<bitmap>"
+QByteArray probeCommand(const QString& encoderPath, const QString& sourcePath,
+                        const QString& bitmapPath);
+
+// The bitmap of the probe with the given running number, in the program folder.
+QString probeBitmapPath(const QString& programFolder, int probeNumber);
