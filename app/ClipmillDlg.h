@@ -44,9 +44,6 @@ public:
     void FillMp4FormatOptions();
     void ApplyFrameSizeChoice();
     void SyncQualitySlider();
-    // Start-up: the slider's range from the bitrate list, its position at three fifths,
-    // and the bitrate entry at that position selected.
-    void InitQualitySlider();
     ConversionSettings CurrentSettings() const;
     // The engine command text (UTF-8) for the job in row m_nCurrentJob; empty when the
     // selected output type or MP4 device choice has no command.

@@ -107,14 +107,6 @@ void CClipmillDlg::SyncQualitySlider()
     m_sliderQuality->setValue(m_comboQuality->currentIndex());
 }
 
-void CClipmillDlg::InitQualitySlider()
-{
-    const int count = m_comboQuality->count();
-    m_sliderQuality->setRange(0, count - 1);
-    m_sliderQuality->setValue(3 * count / 5);
-    m_comboQuality->setCurrentIndex(m_sliderQuality->value());
-}
-
 ConversionSettings CClipmillDlg::CurrentSettings() const
 {
     ConversionSettings settings;
