@@ -1,0 +1,216 @@
+#include "engine/BitmapCheck.h"
+#include "engine/EncoderList.h"
+#include "engine/EncoderReport.h"
+#include "engine/ProgressReader.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<FrameSize>)
+
+namespace
+{
+
+// Two progress blocks as the encoder writes them, the first before anything was written.
+const QByteArray kProgress = "frame=0\nout_time_us=N/A\nout_time=N/A\nprogress=continue\n"
+                             "frame=30\nout_time_us=1200000\nprogress=continue\n"
+                             "frame=60\nout_time_us=1900000\nprogress=continue\n"
+                             "frame=90\nout_time_us=3040000\nprogress=end\n";
+
+struct ProgressResult {
+    QList<int> risen;
+    std::optional<qint64> outTimeUs;
+    bool ended = false;
+};
+
+ProgressResult readInParts(const QList<QByteArray>& parts)
+{
+    ProgressReader reader;
+    ProgressResult r;
+    for (const QByteArray& part : parts)
+        r.risen += reader.feed(part);
+    r.outTimeUs = reader.outTimeUs();
+    r.ended = reader.ended();
+    return r;
+}
+
+// A 24-bit bitmap of width x height with a header of the given size.
+QByteArray bitmap(qint32 width, qint32 height, quint16 bits = 24)
+{
+    const qint64 rowBytes = (qint64(qAbs(width)) * bits + 31) / 32 * 4;
+    QByteArray b(54 + rowBytes * qAbs(height), '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(b.size(), b.data() + 2);
+    qToLittleEndian<quint32>(54, b.data() + 10);
+    qToLittleEndian<quint32>(40, b.data() + 14);
+    qToLittleEndian<qint32>(width, b.data() + 18);
+    qToLittleEndian<qint32>(height, b.data() + 22);
+    qToLittleEndian<quint16>(1, b.data() + 26);
+    qToLittleEndian<quint16>(bits, b.data() + 28);
+    return b;
+}
+
+} // namespace
+
+class TestEngineReaders : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestEngineReaders(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private Q_SLOTS:
+    void progressRisesOncePerSecond()
+    {
+        const ProgressResult r = readInParts({kProgress});
+        QCOMPARE(r.risen, (QList<int>{1, 3}));
+        QCOMPARE(r.outTimeUs, std::optional<qint64>(3040000));
+        QVERIFY(r.ended);
+    }
+
+    void progressSplitAnywhere()
+    {
+        const ProgressResult whole = readInParts({kProgress});
+        for (qsizetype at = 0; at <= kProgress.size(); ++at) {
+            const ProgressResult r = readInParts({kProgress.left(at), kProgress.mid(at)});
+            QCOMPARE(r.risen, whole.risen);
+            QCOMPARE(r.outTimeUs, whole.outTimeUs);
+            QCOMPARE(r.ended, whole.ended);
+        }
+        QList<QByteArray> bytes;
+        for (char c : kProgress)
+            bytes.append(QByteArray(1, c));
+        QCOMPARE(readInParts(bytes).risen, whole.risen);
+        QCOMPARE(readInParts({kProgress + kProgress}).risen, whole.risen); // nothing rises twice
+    }
+
+    void progressIgnoresWhatIsNoTime()
+    {
+        const ProgressResult r = readInParts({"out_time_us=N/A\nout_time_us=-23000\nbogus\n"
+                                              "out_time_us=999999\nout_time_us=2000000"});
+        QVERIFY(r.risen.isEmpty()); // the last line has no end yet
+        QCOMPARE(r.outTimeUs, std::optional<qint64>(999999));
+        QVERIFY(!r.ended);
+    }
+
+    void durations_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<std::optional<double>>("seconds");
+        QTest::newRow("plain") << QByteArray(
+                                      "  Duration: 00:00:03.03, start: 0.000000, bitrate: 1 kb/s")
+                               << std::optional<double>(3.03);
+        QTest::newRow("hours") << QByteArray("  Duration: 01:02:05.50, start: 0.0")
+                               << std::optional<double>(3725.5);
+        QTest::newRow("n/a") << QByteArray("  Duration: N/A, start: 0.0")
+                             << std::optional<double>();
+        QTest::newRow("other") << QByteArray("  Stream #0:0: Video: flv1")
+                               << std::optional<double>();
+    }
+
+    void durations()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(std::optional<double>, seconds);
+        const auto parsed = EncoderReport::parseDuration(line);
+        QCOMPARE(parsed.has_value(), seconds.has_value());
+        if (seconds)
+            QVERIFY(qAbs(*parsed - *seconds) < 1e-9);
+    }
+
+    void videoSizes_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<std::optional<FrameSize>>("size");
+        QTest::newRow("flv") << QByteArray("  Stream #0:0: Video: flv1, yuv420p, 320x240, 200 kb/s")
+                             << std::optional<FrameSize>(FrameSize{320, 240});
+        QTest::newRow("h264 with tag")
+            << QByteArray("  Stream #0:0: Video: h264 (High) (avc1 / 0x31637661), "
+                          "yuv420p(progressive), 321x241 [SAR 1:1 DAR 321:241], 25 fps")
+            << std::optional<FrameSize>(FrameSize{321, 241});
+        QTest::newRow("audio") << QByteArray("  Stream #0:1: Audio: mp3, 44100 Hz, stereo")
+                               << std::optional<FrameSize>();
+    }
+
+    void videoSizes()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(std::optional<FrameSize>, size);
+        QCOMPARE(EncoderReport::parseVideoSize(line), size);
+    }
+
+    void reportReadsOnlyTheFirstInput()
+    {
+        EncoderReport report;
+        const QByteArray log = "Input #0, flv, from 'a.flv':\n"
+                               "  Metadata:\n"
+                               "    duration        : 3\n"
+                               "  Duration: 00:00:03.00, start: 0.000000, bitrate: 400 kb/s\n"
+                               "  Stream #0:0: Audio: mp3, 44100 Hz, mono\n"
+                               "  Stream #0:1: Video: flv1, yuv420p, 321x241, 25 fps\n"
+                               "Stream mapping:\n"
+                               "Output #0, mp4, to 'o.mp4':\n"
+                               "  Stream #0:0: Video: h264, yuv420p, 176x144\n";
+        for (const QByteArray& line : log.split('\n'))
+            report.addLine(line);
+        QCOMPARE(report.inputSeconds(), std::optional<double>(3.0));
+        QCOMPARE(report.inputVideoSize(), std::optional<FrameSize>(FrameSize{321, 241}));
+        QCOMPARE(report.lastLines().size(), qMin<qsizetype>(9, EncoderReport::kKeptLines));
+        for (int i = 0; i < 40; ++i)
+            report.addLine("line " + QByteArray::number(i));
+        QCOMPARE(report.lastLines().size(), EncoderReport::kKeptLines);
+        QCOMPARE(report.lastLines().last(), QByteArray("line 39"));
+    }
+
+    void encoderListing()
+    {
+        const QByteArray listing = "Encoders:\n V..... = Video\n A..... = Audio\n ------\n"
+                                   " V....D libx264              libx264 H.264\n"
+                                   " V..... libxvid              libxvidcore MPEG-4 part 2\n"
+                                   " A..... aac                  AAC (Advanced Audio Coding)\n";
+        const QSet<QByteArray> names = EncoderList::parseListing(listing);
+        QCOMPARE(names, (QSet<QByteArray>{"libx264", "libxvid", "aac"}));
+        const QByteArray cache = EncoderList::formatCache("key", names);
+        QCOMPARE(EncoderList::parseCache(cache, "key"), std::optional<QSet<QByteArray>>(names));
+        QVERIFY(!EncoderList::parseCache(cache, "other key"));
+        QVERIFY(!EncoderList::parseCache(cache.left(cache.size() - 3), "key"));
+    }
+
+    void bitmaps_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("3x2") << bitmap(3, 2) << true;
+        QTest::newRow("1x1 32 bit") << bitmap(1, 1, 32) << true;
+        QTest::newRow("top-down") << bitmap(3, -2) << true;
+        QTest::newRow("rows missing") << bitmap(3, 2).chopped(1) << false;
+        QTest::newRow("zero width") << bitmap(0, 2) << false;
+        QTest::newRow("zero height") << bitmap(3, 0) << false;
+        QTest::newRow("odd bit depth") << bitmap(3, 2, 7) << false;
+        QTest::newRow("not a bitmap") << QByteArray("PK") + bitmap(3, 2).mid(2) << false;
+        QTest::newRow("header only") << bitmap(3, 2).left(20) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void bitmaps()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, whole);
+        QCOMPARE(BitmapCheck::isWholeBitmap(file.left(54), file.size()), whole);
+        const QString path = m_sandbox.root() + QStringLiteral("/probe.bmp");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(file);
+        out.close();
+        QCOMPARE(BitmapCheck::isWholeBitmapFile(path), whole);
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestEngineReaders, QCoreApplication)
+#include "test_engine_readers.moc"
