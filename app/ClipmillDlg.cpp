@@ -1,26 +1,63 @@
 #include "app/ClipmillDlg.h"
 
+#include "app/MainWindowAnchors.h"
+#include "app/OptionKeys.h"
+#include "app/ProfileFile.h"
 #include "app/Shell.h"
+#include "app/WindowFrame.h"
+#include "app/WorkCopy.h"
+#include "app/WorkFolders.h"
 #include "resources/DialogBuilder.h"
 #include "run/EngineLink.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTreeWidget>
+#include <QUrl>
+#include <QWindow>
 
-CClipmillDlg::CClipmillDlg(Shell& shell, QWidget* parent) : QDialog(parent), m_shell(shell)
+// The pictures live in a static library, so they are registered by name before use.
+static void registerPictures()
 {
+    Q_INIT_RESOURCE(reelpress);
+}
+
+CClipmillDlg::CClipmillDlg(Shell& shell, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_shell(shell)
+{
+    registerPictures();
+    m_hIcon = QIcon(QStringLiteral(":/icon128.png"));
     createControls(this, mainWindowTemplate());
     DoDataExchange();
     CreateEngineLink();
     WireMessageMap();
+
+    m_strAppDir = WorkFolders::programFolder(m_shell.programFilePath());
+    m_strWorkDir = WorkFolders::workFolder();
+    m_nProbeCount = 0;
+    m_bConverting = false;
+    m_strWorkDll = m_strWorkDir + QStringLiteral("mp22.dll");
+    m_strAppDll = m_strAppDir + QStringLiteral("mp22.dll");
+    PrepareWorkCopy();
+
+    m_strOutputDir =
+        ProfileFile::readText(OptionFile(), OptionKeys::kOptions, OptionKeys::kDirectory, {})
+            .trimmed();
+    if (m_strOutputDir.isEmpty()) {
+        m_strOutputDir = m_strAppDir + OptionKeys::kDefaultOutputFolder;
+        QDir().mkdir(m_strOutputDir);
+    }
 }
 
 CClipmillDlg::~CClipmillDlg() = default;
@@ -28,6 +65,16 @@ CClipmillDlg::~CClipmillDlg() = default;
 QWidget* CClipmillDlg::control(int id) const
 {
     return ::control(this, id);
+}
+
+QString CClipmillDlg::OptionFile() const
+{
+    return m_strAppDir + OptionKeys::kFileName;
+}
+
+void CClipmillDlg::PrepareWorkCopy()
+{
+    WorkCopy::prepare(m_strAppDll, m_strWorkDll);
 }
 
 void CClipmillDlg::DoDataExchange()
@@ -51,7 +98,8 @@ void CClipmillDlg::DoDataExchange()
 }
 
 // The message map, in its designed order. Only user actions are wired, as the platform
-// notifies only those; programmatic changes never re-enter a handler.
+// notifies only those; programmatic changes never re-enter a handler. Painting, the
+// minimised icon, sizing and closing arrive as the window's own events below.
 void CClipmillDlg::WireMessageMap()
 {
     auto clicked = [this](int id, void (CClipmillDlg::*handler)()) {
@@ -84,41 +132,114 @@ bool CClipmillDlg::eventFilter(QObject* watched, QEvent* event)
         OnDblclkFileList();
         return true;
     }
-    if (watched == control(1072) && event->type() == QEvent::MouseButtonRelease) {
-        OnLogoClick();
-        return true;
+    if (watched == control(1072)) {
+        // The press stays with the logo, so it does not start moving the window.
+        if (event->type() == QEvent::MouseButtonPress)
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            OnLogoClick();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
 
 bool CClipmillDlg::OnInitDialog()
 {
+    setWindowIcon(m_hIcon);
+    m_editOutputDir->setText(m_strOutputDir);
+
+    m_comboOutputType->setCurrentIndex(4); // "MP4 (iPod, iPhone, PSP, MP4 Player...)"
+    FillOutputTypeOptions();
+
+    InsertColumns();
+    m_staticTime->clear();
+
+    m_layout.AttachParent(this);
+    for (const AnchorRegistration& r : MainWindowAnchors::kRegistrations)
+        m_layout.AddControl(r.controlId, r.flags);
+
+    const QString ini = OptionFile();
+    SetOuterSize({ProfileFile::readInt(ini, OptionKeys::kStatus, OptionKeys::kWidth,
+                                       OptionKeys::kDefaultWidth),
+                  ProfileFile::readInt(ini, OptionKeys::kStatus, OptionKeys::kHeight,
+                                       OptionKeys::kDefaultHeight)});
+
+    m_radioOriginal->setChecked(true);
+
+    const int entries = m_comboQuality->count();
+    m_sliderQuality->setRange(0, entries - 1);
+    m_sliderQuality->setValue(entries * 3 / 5);
+    m_comboQuality->setCurrentIndex(m_sliderQuality->value());
     return true;
 }
 
-void CClipmillDlg::OnOK() {}
-void CClipmillDlg::OnCancel() {}
-void CClipmillDlg::OnClose() {}
-void CClipmillDlg::OnLogoClick() {}
-void CClipmillDlg::OnSize() {}
-bool CClipmillDlg::SaveStateOnClose()
+void CClipmillDlg::InsertColumns()
 {
-    return true;
-}
-void CClipmillDlg::PrepareWorkCopy() {}
+    const QString ini = OptionFile();
+    std::array<int, 5> widths{};
+    for (size_t i = 0; i < widths.size(); ++i)
+        widths[i] = ProfileFile::readInt(ini, OptionKeys::kStatus, OptionKeys::kColumnWidthKeys[i],
+                                         OptionKeys::kDefaultColumnWidths[i]);
 
-void CClipmillDlg::keyPressEvent(QKeyEvent* event)
-{
-    QDialog::keyPressEvent(event);
+    m_listFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listFiles->setAllColumnsShowFocus(true);
+
+    auto insert = [](QTreeWidget* list, const QStringList& headers, auto widthOf) {
+        list->setColumnCount(int(headers.size()));
+        list->setHeaderLabels(headers);
+        QHeaderView* header = list->header();
+        header->setMinimumSectionSize(0); // a column stored as 0 wide starts hidden
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (int i = 0; i < headers.size(); ++i)
+            header->resizeSection(i, widthOf(i));
+    };
+    insert(m_listFiles,
+           {QStringLiteral("FLV Video"), QStringLiteral("Duration"), QStringLiteral("Start"),
+            QStringLiteral("End"), QStringLiteral("Status")},
+           [&widths](int i) { return widths[size_t(i)]; });
+    insert(m_listData,
+           {QStringLiteral("full path"), QStringLiteral("duration"), QStringLiteral("start"),
+            QStringLiteral("end")},
+           [](int) { return 10; });
 }
 
-void CClipmillDlg::closeEvent(QCloseEvent* event)
+QSize CClipmillDlg::OuterSize() const
 {
-    QDialog::closeEvent(event);
+    return WindowFrame::outerSize(size());
+}
+
+// The user cannot resize the window: its size comes from the settings alone.
+void CClipmillDlg::SetOuterSize(const QSize& outer)
+{
+    setFixedSize(WindowFrame::clientSize(outer));
+}
+
+void CClipmillDlg::OnLogoClick()
+{
+    const QUrl page(ProfileFile::readText(OptionFile(), OptionKeys::kOptions, OptionKeys::kHomepage,
+                                          qobject_cast<QLabel*>(control(1023))->text()));
+    // Only a web page: the settings file is shared, and other schemes can start programs.
+    if (page.isValid() &&
+        (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http")))
+        m_shell.openUrl(page);
+}
+
+void CClipmillDlg::OnSize()
+{
+    m_layout.MoveControls();
+}
+
+void CClipmillDlg::OnLButtonDown()
+{
+    if (QWindow* window = windowHandle())
+        window->startSystemMove();
 }
 
 void CClipmillDlg::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown();
     QDialog::mousePressEvent(event);
 }
 

@@ -38,6 +38,9 @@ public:
     void OnClose();
     void OnLogoClick();
     void OnSize();
+    void OnLButtonDown();
+    // The window's outer size, frame included, as "Width" and "Height" store it.
+    QSize OuterSize() const;
 
     // --- profiles/ ---
     void FillOutputTypeOptions();
@@ -84,6 +87,11 @@ private:
     void WireMessageMap();
     bool SaveStateOnClose();
     void PrepareWorkCopy();
+    void InsertColumns();
+    void SetOuterSize(const QSize& outer);
+    void EndDialog(int result);
+    QString OptionFile() const;
+    bool m_bEnding = false; // the dialog is ending; a close event now only confirms it
 
     // --- run/ ---
     void CreateEngineLink();

@@ -4,7 +4,22 @@
 #include <QList>
 #include <QSaveFile>
 
-namespace {
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+
+#ifdef Q_OS_WIN
+constexpr char kNativeLineEnd[] = "\r\n";
+#else
+constexpr char kNativeLineEnd[] = "\n";
+#endif
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
 
 struct Line {
     QByteArray bytes; // without the line end
@@ -24,7 +39,8 @@ QList<Line> splitLines(const QByteArray& data)
         qsizetype contentEnd = nl;
         if (contentEnd > start && data.at(contentEnd - 1) == '\r')
             --contentEnd;
-        lines.append({data.mid(start, contentEnd - start), data.mid(contentEnd, nl + 1 - contentEnd)});
+        lines.append(
+            {data.mid(start, contentEnd - start), data.mid(contentEnd, nl + 1 - contentEnd)});
         start = nl + 1;
     }
     return lines;
@@ -87,7 +103,8 @@ bool readValue(const QString& path, const QString& section, const QString& key, 
 
 } // namespace
 
-namespace ProfileFile {
+namespace ProfileFile
+{
 
 QString readText(const QString& path, const QString& section, const QString& key,
                  const QString& defaultValue, int maxChars)
@@ -103,24 +120,31 @@ int readInt(const QString& path, const QString& section, const QString& key, int
     QByteArray value;
     if (!readValue(path, section, key, &value))
         return defaultValue;
-    // Leading sign and decimal digits, as the platform reads it; no digits read as 0.
+    // An optional sign and the decimal digits that follow it ("300px" reads 300). A value
+    // that starts with no digit at all (empty, "abc") is no number and reads as the default;
+    // numbers beyond the int range stop at its ends.
     const QByteArray t = value.trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t.at(i) == '-' || t.at(i) == '+'))
         negative = t.at(i++) == '-';
+    const qsizetype firstDigit = i;
     qint64 n = 0;
-    for (; i < t.size() && t.at(i) >= '0' && t.at(i) <= '9'; ++i) {
-        n = n * 10 + (t.at(i) - '0');
-        if (n > 0x7fffffffLL)
-            n = 0x80000000LL;
-    }
-    return static_cast<int>(negative ? -n : (n > 0x7fffffffLL ? 0x7fffffffLL : n));
+    for (; i < t.size() && t.at(i) >= '0' && t.at(i) <= '9'; ++i)
+        n = std::min<qint64>(n * 10 + (t.at(i) - '0'), qint64(1) << 31);
+    if (i == firstDigit)
+        return defaultValue;
+    if (negative)
+        return static_cast<int>(-n);
+    return static_cast<int>(std::min<qint64>(n, std::numeric_limits<int>::max()));
 }
 
 bool writeText(const QString& path, const QString& section, const QString& key,
                const QString& value)
 {
+    // A line break would split the entry and could forge other keys: refused.
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
+        return false;
     QByteArray data;
     {
         QFile file(path);
@@ -132,10 +156,12 @@ bool writeText(const QString& path, const QString& section, const QString& key,
     }
     QList<Line> lines = splitLines(data);
     const QByteArray newLine = key.trimmed().toUtf8() + '=' + value.toUtf8();
-    const QByteArray eol = lines.isEmpty() || lines.front().end.isEmpty() ? QByteArray("\r\n")
-                                                                          : lines.front().end;
+    // New lines end like the file's first line, or as text files do on this platform.
+    const QByteArray eol = lines.isEmpty() || lines.front().end.isEmpty()
+                               ? QByteArray(kNativeLineEnd)
+                               : lines.front().end;
 
-    qsizetype sectionAt = -1;  // header line of the section
+    qsizetype sectionAt = -1;     // header line of the section
     qsizetype lastInSection = -1; // last key line inside the section
     bool replaced = false;
     for (qsizetype i = 0; i < lines.size() && !replaced; ++i) {
@@ -155,7 +181,8 @@ bool writeText(const QString& path, const QString& section, const QString& key,
         if (keyValue(lines[i].bytes, &k, &v)) {
             lastInSection = i;
             if (sameName(k, key)) {
-                lines[i].bytes = newLine;
+                // The key keeps its stored spelling; only the value changes.
+                lines[i].bytes = k + '=' + value.toUtf8();
                 replaced = true;
             }
         } else if (!lines[i].bytes.trimmed().isEmpty()) {
@@ -179,6 +206,9 @@ bool writeText(const QString& path, const QString& section, const QString& key,
     for (const Line& line : lines)
         out += line.bytes + line.end;
     QSaveFile file(path);
+    // Replaced whole, so a failed write never leaves half a file; a file that may be
+    // written in a folder that may not is written directly.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(out);

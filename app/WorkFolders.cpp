@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace WorkFolders {
+namespace WorkFolders
+{
 
 QString withTrailingSeparator(const QString& path)
 {
@@ -28,6 +29,11 @@ QString workFolder()
         folder.clear();
     if (folder.isEmpty())
         folder = QDir::tempPath();
+    if (folder.isEmpty()) {
+        // The temporary folder the environment names does not exist: still name it (the
+        // work copy then fails), rather than fall back to the file system's root.
+        folder = QDir::cleanPath(qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp")));
+    }
     return withTrailingSeparator(QDir::toNativeSeparators(folder));
 }
 

@@ -1,0 +1,93 @@
+#include "app/ClipmillDlg.h"
+
+#include "app/OptionKeys.h"
+#include "app/ProfileFile.h"
+#include "app/Shell.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+// Every way of closing runs this first; false while a batch runs, and then nothing is
+// written and the work copy stays.
+bool CClipmillDlg::SaveStateOnClose()
+{
+    if (m_bConverting) {
+        m_shell.messageBox(this, QStringLiteral("Please stop converting before close!"),
+                           QStringLiteral("Warning"), QMessageBox::Information, QMessageBox::Ok);
+        return false;
+    }
+    QFile::remove(m_strWorkDll);
+    const QString ini = OptionFile();
+    if (!isMinimized()) {
+        // A minimised window has no size worth keeping; the stored one stays.
+        const QSize outer = OuterSize();
+        ProfileFile::writeText(ini, OptionKeys::kStatus, OptionKeys::kWidth,
+                               QString::number(outer.width()));
+        ProfileFile::writeText(ini, OptionKeys::kStatus, OptionKeys::kHeight,
+                               QString::number(outer.height()));
+        for (size_t i = 0; i < OptionKeys::kColumnWidthKeys.size(); ++i)
+            ProfileFile::writeText(ini, OptionKeys::kStatus, OptionKeys::kColumnWidthKeys[i],
+                                   QString::number(m_listFiles->header()->sectionSize(int(i))));
+    }
+    ProfileFile::writeText(ini, OptionKeys::kOptions, OptionKeys::kDirectory, m_strOutputDir);
+    return true;
+}
+
+void CClipmillDlg::OnOK()
+{
+    if (SaveStateOnClose())
+        EndDialog(QDialog::Accepted);
+}
+
+void CClipmillDlg::OnCancel()
+{
+    if (SaveStateOnClose())
+        EndDialog(QDialog::Rejected);
+}
+
+// The close button saves, then ends the dialog as Escape does (which saves once more).
+void CClipmillDlg::OnClose()
+{
+    if (SaveStateOnClose())
+        OnCancel();
+}
+
+void CClipmillDlg::EndDialog(int result)
+{
+    m_bEnding = true;
+    done(result);
+}
+
+void CClipmillDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Push buttons are never default buttons here: Enter on one clicks it.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+            return;
+        }
+        OnOK();
+        return;
+    case Qt::Key_Escape:
+        OnCancel();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CClipmillDlg::closeEvent(QCloseEvent* event)
+{
+    if (!m_bEnding)
+        OnClose();
+    if (m_bEnding)
+        event->accept();
+    else
+        event->ignore();
+}

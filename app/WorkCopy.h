@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The usable work copy of the stored encoder image.
+namespace WorkCopy
+{
+
+// Deletes any old work copy, then writes the stored image unscrambled to workCopy as a
+// new file that only the owner may read, write and run. A new file is created, never an
+// existing one or a link reused, so nothing left at that path by someone else is written
+// through. Returns false when there is no work copy afterwards (no stored image, folder
+// not writable, short write); nothing is reported.
+bool prepare(const QString& storedImage, const QString& workCopy);
+
+} // namespace WorkCopy

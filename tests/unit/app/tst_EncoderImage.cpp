@@ -1,0 +1,160 @@
+#include "app/EncoderImage.h"
+#include "app/WorkCopy.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+// The stored encoder image and its work copy.
+class TestEncoderImage : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestEncoderImage(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private:
+    TestSandbox& m_sandbox;
+
+    static QByteArray randomBytes(int size)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        QRandomGenerator gen(size);
+        for (char& b : bytes)
+            b = char(gen.bounded(256));
+        return bytes;
+    }
+
+    static QByteArray scrambled(QByteArray bytes)
+    {
+        EncoderImage::scramble(reinterpret_cast<unsigned char*>(bytes.data()),
+                               std::size_t(bytes.size()));
+        return bytes;
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString stored() const { return m_sandbox.programFolder() + QStringLiteral("mp22.dll"); }
+    QString work() const { return m_sandbox.documentsFolder() + QStringLiteral("mp22.dll"); }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        QFile::remove(stored());
+        QFile::remove(work());
+    }
+
+    void workCopy_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("shorter than the scrambled head") << 10239;
+        QTest::newRow("exactly the head") << 10240;
+        QTest::newRow("one byte past the head") << 10241;
+        QTest::newRow("longer") << 50000;
+    }
+
+    // Whatever the size, the work copy is the original encoder, byte for byte.
+    void workCopy()
+    {
+        QFETCH(int, size);
+        const QByteArray original = randomBytes(size);
+        const QByteArray image = scrambled(original);
+        if (size > 0)
+            QVERIFY(image != original);
+        // Only the head is scrambled; the rest is stored as it is.
+        QCOMPARE(image.mid(10240), original.mid(10240));
+        writeFile(stored(), image);
+        QVERIFY(WorkCopy::prepare(stored(), work()));
+        QCOMPARE(readFile(work()), original);
+    }
+
+    void workCopyRunsForTheOwnerOnly()
+    {
+        writeFile(stored(), scrambled(randomBytes(100)));
+        QVERIFY(WorkCopy::prepare(stored(), work()));
+        const QFile::Permissions p = QFile::permissions(work());
+        QVERIFY(p.testFlag(QFile::ExeOwner));
+        QVERIFY(p.testFlag(QFile::ReadOwner));
+        QVERIFY(!(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                       QFile::WriteOther | QFile::ExeOther)));
+    }
+
+    void staleWorkCopyIsReplaced()
+    {
+        writeFile(work(), QByteArray(20000, 'x'));
+        const QByteArray original = randomBytes(300);
+        writeFile(stored(), scrambled(original));
+        QVERIFY(WorkCopy::prepare(stored(), work()));
+        QCOMPARE(readFile(work()), original);
+    }
+
+    void missingStoredImageLeavesNoWorkCopy()
+    {
+        writeFile(work(), QByteArray("stale"));
+        QVERIFY(!WorkCopy::prepare(stored(), work()));
+        QVERIFY(!QFile::exists(work()));
+    }
+
+    void unwritableWorkFolderLeavesNoWorkCopy()
+    {
+        writeFile(stored(), scrambled(randomBytes(100)));
+        const QString inMissingFolder = m_sandbox.root() + QStringLiteral("/gone/mp22.dll");
+        QVERIFY(!WorkCopy::prepare(stored(), inMissingFolder));
+        QVERIFY(!QFile::exists(inMissingFolder));
+    }
+
+    // The build tool stores what start-up restores.
+    void buildToolRoundTrip()
+    {
+        const QByteArray original = randomBytes(12345);
+        const QString input = m_sandbox.root() + QStringLiteral("/encoder");
+        writeFile(input, original);
+        QProcess tool;
+        tool.start(QStringLiteral(REEL_IMAGE_TOOL), {input, stored()});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(readFile(stored()), scrambled(original));
+        QVERIFY(WorkCopy::prepare(stored(), work()));
+        QCOMPARE(readFile(work()), original);
+    }
+
+    void buildToolRefusesMissingInput()
+    {
+        QProcess tool;
+        tool.start(QStringLiteral(REEL_IMAGE_TOOL),
+                   {m_sandbox.root() + QStringLiteral("/none"), stored()});
+        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.exitCode() != 0);
+        QVERIFY(!QFile::exists(stored()));
+    }
+
+    // The image the build put beside the programs restores the system's encoder.
+    void builtImageIsTheEncoder()
+    {
+        const QString built = qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/mp22.dll");
+        QVERIFY2(QFile::exists(built), qPrintable(built));
+        QVERIFY(WorkCopy::prepare(built, work()));
+        const QByteArray encoder = readFile(QStringLiteral(REEL_FFMPEG));
+        QVERIFY(encoder.size() > 10240);
+        QVERIFY(readFile(built) != encoder);
+        QCOMPARE(readFile(work()), encoder);
+    }
+};
+
+REEL_TEST_MAIN(TestEncoderImage, QCoreApplication)
+#include "tst_EncoderImage.moc"

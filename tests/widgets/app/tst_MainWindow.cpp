@@ -1,0 +1,487 @@
+#include "app/ClipmillDlg.h"
+#include "resources/DialogBuilder.h"
+#include "tests/support/ScriptedShell.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+// The main window: its controls, start-up from the settings, and the ways of closing.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestMainWindow(TestSandbox& sandbox)
+        : m_sandbox(sandbox), m_shell(sandbox.programFolder())
+    {
+    }
+
+private:
+    TestSandbox& m_sandbox;
+    ScriptedShell m_shell;
+    QByteArray m_encoder;
+
+    QString ini() const { return m_sandbox.programFolder() + QStringLiteral("option.ini"); }
+    QString workCopy() const { return m_sandbox.documentsFolder() + QStringLiteral("mp22.dll"); }
+    QString defaultOutput() const
+    {
+        return m_sandbox.programFolder() + QStringLiteral("OutputMP4");
+    }
+
+    void setIni(const QByteArray& content)
+    {
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+    QByteArray iniContent() const
+    {
+        QFile f(ini());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The window as the program shows it: constructed, initialised, shown.
+    std::unique_ptr<CClipmillDlg> openWindow()
+    {
+        auto dlg = std::make_unique<CClipmillDlg>(m_shell);
+        dlg->OnInitDialog();
+        dlg->show();
+        if (!QTest::qWaitForWindowExposed(dlg.get()))
+            return nullptr;
+        return dlg;
+    }
+
+    static QRect templatePlace(const ControlTemplate& c)
+    {
+        QRect r = dialogUnitsToPixels(c.x, c.y, c.width, c.height);
+        if (c.kind == ControlKind::DropDownList)
+            r.setHeight(kDropDownBoxHeightPx);
+        return r;
+    }
+
+    // A key pressed while the widget has the focus.
+    static void pressKey(QWidget* widget, Qt::Key key,
+                         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        widget->setFocus();
+        QTest::keyClick(widget, key, modifiers);
+    }
+
+    template <typename T> static T* child(CClipmillDlg& dlg, int id)
+    {
+        return qobject_cast<T*>(dlg.control(id));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString built = qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/mp22.dll");
+        QVERIFY(QFile::copy(built, m_sandbox.programFolder() + QStringLiteral("mp22.dll")));
+        m_encoder = readFile(QStringLiteral("/usr/bin/ffmpeg"));
+    }
+
+    void init()
+    {
+        QFile::remove(ini());
+        QDir(defaultOutput()).removeRecursively();
+        QFile::remove(workCopy());
+        m_shell.boxes.clear();
+        m_shell.openedUrls.clear();
+    }
+
+    void controlsAtTemplatePlaces_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto& controls = mainWindowTemplate().controls;
+        for (int i = 0; i < int(controls.size()); ++i) {
+            if (controls[size_t(i)].id != kNoControlId)
+                QTest::addRow("%d", controls[size_t(i)].id) << i;
+        }
+    }
+
+    void controlsAtTemplatePlaces()
+    {
+        QFETCH(int, index);
+        const ControlTemplate& c = mainWindowTemplate().controls[size_t(index)];
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QWidget* w = dlg->control(c.id);
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), templatePlace(c));
+        QCOMPARE(w->isVisibleTo(dlg.get()), c.visible);
+    }
+
+    void templateListItems()
+    {
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        auto items = [](QComboBox* combo) {
+            QStringList texts;
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+            return texts;
+        };
+        QCOMPARE(items(dlg->m_comboChannels), QStringList({"Mono", "Stereo"}));
+        QCOMPARE(items(dlg->m_comboOutputType),
+                 QStringList({"AVI", "MPEG (MPEG1 or MPEG2)", "WMV", "MP3 (Audio Only)",
+                              "MP4 (iPod, iPhone, PSP, MP4 Player...)", "3GP (Mobile Phones)"}));
+    }
+
+    void startUpWithoutSettings()
+    {
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Reelpress 3.0"));
+        QCOMPARE(dlg->m_strAppDir, m_sandbox.programFolder());
+        QCOMPARE(dlg->m_strWorkDir, m_sandbox.documentsFolder());
+        QCOMPARE(dlg->m_strWorkDll, workCopy());
+        QCOMPARE(dlg->m_strAppDll, m_sandbox.programFolder() + QStringLiteral("mp22.dll"));
+        QCOMPARE(dlg->m_strOutputDir, defaultOutput());
+        QVERIFY(QFileInfo(defaultOutput()).isDir());
+        QCOMPARE(dlg->m_editOutputDir->text(), defaultOutput());
+        QVERIFY(!dlg->m_bConverting);
+        QCOMPARE(dlg->m_nProbeCount, 0);
+        QVERIFY(!QFile::exists(ini())); // nothing is written at start-up
+
+        QCOMPARE(dlg->OuterSize(), QSize(625, 435));
+        QCOMPARE(dlg->m_comboOutputType->currentIndex(), 4);
+        QVERIFY(dlg->m_radioOriginal->isChecked());
+        QVERIFY(dlg->m_staticTime->text().isEmpty());
+
+        const QStringList headers{"FLV Video", "Duration", "Start", "End", "Status"};
+        const QList<int> widths{251, 80, 80, 80, 80};
+        QCOMPARE(dlg->m_listFiles->columnCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(dlg->m_listFiles->headerItem()->text(i), headers[i]);
+            QCOMPARE(dlg->m_listFiles->columnWidth(i), widths[i]);
+        }
+        QVERIFY(dlg->m_listFiles->header()->defaultAlignment() & Qt::AlignLeft);
+        QCOMPARE(dlg->m_listFiles->selectionBehavior(), QAbstractItemView::SelectRows);
+        const QStringList dataHeaders{"full path", "duration", "start", "end"};
+        QCOMPARE(dlg->m_listData->columnCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(dlg->m_listData->headerItem()->text(i), dataHeaders[i]);
+            QCOMPARE(dlg->m_listData->columnWidth(i), 10);
+        }
+
+        const int entries = dlg->m_comboQuality->count();
+        QCOMPARE(dlg->m_sliderQuality->minimum(), 0);
+        QCOMPARE(dlg->m_sliderQuality->maximum(), std::max(entries - 1, 0));
+        QCOMPARE(dlg->m_sliderQuality->value(), entries * 3 / 5);
+        QCOMPARE(dlg->m_comboQuality->currentIndex(), entries > 0 ? entries * 3 / 5 : -1);
+    }
+
+    void workCopyIsTheEncoder()
+    {
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QCOMPARE(readFile(workCopy()), m_encoder);
+        QVERIFY(QFile::permissions(workCopy()).testFlag(QFile::ExeOwner));
+    }
+
+    void outputFolderFromSettings_data()
+    {
+        QTest::addColumn<QByteArray>("directory");
+        QTest::addColumn<QString>("expected"); // empty: the default folder
+        QTest::newRow("as stored, not created")
+            << QByteArray("/no/such/folder/") << "/no/such/folder/";
+        QTest::newRow("blanks around are stripped")
+            << QByteArray("  /my videos \t") << "/my videos";
+        QTest::newRow("only blanks is empty") << QByteArray("   ") << "";
+        QTest::newRow("empty") << QByteArray("") << "";
+    }
+
+    void outputFolderFromSettings()
+    {
+        QFETCH(QByteArray, directory);
+        QFETCH(QString, expected);
+        setIni("[Options]\nDirectory=" + directory + "\n");
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        const QString folder = expected.isEmpty() ? defaultOutput() : expected;
+        QCOMPARE(dlg->m_strOutputDir, folder);
+        QCOMPARE(dlg->m_editOutputDir->text(), folder);
+        QCOMPARE(QFileInfo(defaultOutput()).isDir(), expected.isEmpty());
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/no/such/folder")));
+    }
+
+    void garbageSettingsGiveDefaults()
+    {
+        setIni(QByteArray("\x01\x02 not ini at all\n[Status\nWidth=wide\nw0=\n]]]\n[Status]\n"
+                          "Height=tall\nw1=abc\n"));
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->OuterSize(), QSize(625, 435));
+        QCOMPARE(dlg->m_listFiles->columnWidth(0), 251);
+        QCOMPARE(dlg->m_listFiles->columnWidth(1), 80);
+    }
+
+    // At the default size the client area ends below the group box; the strip from
+    // row 276 down lies outside it.
+    void visibleAreaAtDefaultSize()
+    {
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->width(), dialogUnitsToPixels(0, 0, 410, 0).width());
+        QVERIFY(dlg->control(1053)->geometry().bottom() < dlg->height());
+        QVERIFY(dlg->height() < dialogUnitsToPixels(0, 0, 0, 256).height());
+        for (const ControlTemplate& c : mainWindowTemplate().controls) {
+            if (c.id == kNoControlId)
+                continue;
+            const QRect place = dlg->control(c.id)->geometry();
+            if (c.y >= 276)
+                QVERIFY2(place.top() >= dlg->height(), qPrintable(QString::number(c.id)));
+            else
+                QVERIFY2(place.bottom() < dlg->height(), qPrintable(QString::number(c.id)));
+        }
+    }
+
+    // A larger stored Height shows the whole template, and the growth beyond it moves
+    // the bottom-anchored controls down.
+    void largeHeightShowsTheLowerStrip()
+    {
+        setIni("[Status]\nWidth=625\nHeight=700\n");
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->OuterSize(), QSize(625, 700));
+        const QRect full = dialogUnitsToPixels(0, 0, 410, 366);
+        const int growth = dlg->height() - full.height();
+        QVERIFY(growth > 0);
+        for (const ControlTemplate& c : mainWindowTemplate().controls) {
+            if (c.id != kNoControlId)
+                QVERIFY(dlg->control(c.id)->geometry().bottom() < dlg->height());
+        }
+        QCOMPARE(dlg->control(1053)->geometry(),
+                 dialogUnitsToPixels(7, 158, 395, 85).translated(0, growth));
+        QCOMPARE(dlg->control(1004)->height(),
+                 dialogUnitsToPixels(7, 6, 392, 121).height() + growth);
+        QCOMPARE(dlg->control(1000)->geometry(), dialogUnitsToPixels(8, 137, 53, 16));
+        QCOMPARE(dlg->control(1010)->geometry(),
+                 dialogUnitsToPixels(334, 137, 65, 16).translated(0, growth));
+        QCOMPARE(dlg->control(1066)->geometry(), dialogUnitsToPixels(269, 191, 90, 17));
+    }
+
+    void sizeBelowTheMinimumGetsTheMinimum()
+    {
+        setIni("[Status]\nWidth=100\nHeight=-20\n");
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->OuterSize(), QSize(625, 435));
+        QCOMPARE(dlg->minimumSize(), dlg->maximumSize()); // the user cannot resize it
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Escape in the file list") << 0;
+        QTest::newRow("Enter in the file list") << 1;
+        QTest::newRow("Enter in the output folder edit") << 2;
+        QTest::newRow("Enter on a drop-down list") << 3;
+        QTest::newRow("close button") << 4;
+    }
+
+    // Every way of closing saves the same file and removes the work copy.
+    void closing()
+    {
+        QFETCH(int, way);
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QVERIFY(QFile::exists(workCopy()));
+        switch (way) {
+        case 0:
+            pressKey(dlg->m_listFiles, Qt::Key_Escape);
+            break;
+        case 1:
+            pressKey(dlg->m_listFiles, Qt::Key_Return);
+            break;
+        case 2:
+            pressKey(dlg->m_editOutputDir, Qt::Key_Enter, Qt::KeypadModifier);
+            break;
+        case 3:
+            pressKey(dlg->m_comboVideoFormat, Qt::Key_Return);
+            break;
+        case 4:
+            QVERIFY(dlg->close());
+            break;
+        }
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), way == 1 || way == 2 || way == 3 ? int(QDialog::Accepted)
+                                                                 : int(QDialog::Rejected));
+        QVERIFY(!QFile::exists(workCopy()));
+        QVERIFY(m_shell.boxes.isEmpty());
+        QCOMPARE(iniContent(), "[Status]\nWidth=625\nHeight=435\nw0=251\nw1=80\nw2=80\nw3=80\n"
+                               "w4=80\n[Options]\nDirectory=" +
+                                   defaultOutput().toUtf8() + "\n");
+    }
+
+    void enterOnPushButtonClicksIt()
+    {
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        auto* button = child<QPushButton>(*dlg, 1003);
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        button->setFocus();
+        QCOMPARE(dlg->focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(dlg->isVisible());
+        QVERIFY(!QFile::exists(ini()));
+    }
+
+    void refusedWhileConverting_data() { closing_data(); }
+
+    void refusedWhileConverting()
+    {
+        QFETCH(int, way);
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        dlg->m_bConverting = true;
+        switch (way) {
+        case 0:
+            pressKey(dlg->m_listFiles, Qt::Key_Escape);
+            break;
+        case 1:
+            pressKey(dlg->m_listFiles, Qt::Key_Return);
+            break;
+        case 2:
+            pressKey(dlg->m_editOutputDir, Qt::Key_Enter, Qt::KeypadModifier);
+            break;
+        case 3:
+            pressKey(dlg->m_comboVideoFormat, Qt::Key_Return);
+            break;
+        case 4:
+            QVERIFY(!dlg->close());
+            break;
+        }
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(m_shell.boxes.size(), 1);
+        QCOMPARE(m_shell.boxes[0].text, QStringLiteral("Please stop converting before close!"));
+        QCOMPARE(m_shell.boxes[0].caption, QStringLiteral("Warning"));
+        QCOMPARE(m_shell.boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(m_shell.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!QFile::exists(ini()));
+        QCOMPARE(readFile(workCopy()), m_encoder);
+
+        // Once the batch is over, closing works again.
+        dlg->m_bConverting = false;
+        dlg->OnCancel();
+        QVERIFY(!dlg->isVisible());
+        QVERIFY(QFile::exists(ini()));
+    }
+
+    void minimisedKeepsTheStoredSize()
+    {
+        const QByteArray status("[Status]\nWidth=700\nHeight=650\nw0=1\nw1=2\nw2=3\nw3=4\nw4=5\n");
+        setIni(status + "; keep me\n[Options]\nDirectory=/old\n");
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        dlg->showMinimized();
+        QVERIFY(dlg->isMinimized());
+        dlg->m_strOutputDir = QStringLiteral("/new/");
+        dlg->OnCancel();
+        QCOMPARE(iniContent(), status + "; keep me\n[Options]\nDirectory=/new/\n");
+        QVERIFY(!QFile::exists(workCopy()));
+    }
+
+    // What one run saves, the next one restores: size, column widths, output folder.
+    void settingsComeBack()
+    {
+        setIni("[Status]\nWidth=640\nHeight=700\nw0=300\nw4=0\n");
+        {
+            auto dlg = openWindow();
+            QVERIFY(dlg);
+            QCOMPARE(dlg->m_listFiles->columnWidth(4), 0);
+            dlg->m_listFiles->header()->resizeSection(1, 120); // dragged by the user
+            dlg->m_strOutputDir = QStringLiteral("/videos/out/");
+            QVERIFY(dlg->close());
+        }
+        QCOMPARE(iniContent(),
+                 QByteArray("[Status]\nWidth=640\nHeight=700\nw0=300\nw4=0\n"
+                            "w1=120\nw2=80\nw3=80\n[Options]\nDirectory=/videos/out/\n"));
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->OuterSize(), QSize(640, 700));
+        const QList<int> widths{300, 120, 80, 80, 0};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(dlg->m_listFiles->columnWidth(i), widths[i]);
+        QCOMPARE(dlg->m_strOutputDir, QStringLiteral("/videos/out/"));
+    }
+
+    void unwritableSettingsStillClose()
+    {
+        QVERIFY(QDir().mkpath(ini())); // a folder where the file should be
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        dlg->OnOK();
+        QVERIFY(!dlg->isVisible());
+        QVERIFY(QDir().rmdir(ini()));
+    }
+
+    void missingStoredImage()
+    {
+        const QString stored = m_sandbox.programFolder() + QStringLiteral("mp22.dll");
+        const QString aside = stored + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(stored, aside));
+        QFile stale(workCopy());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("stale");
+        stale.close();
+        auto dlg = openWindow();
+        QVERIFY(QFile::rename(aside, stored));
+        QVERIFY(dlg);
+        QVERIFY(!QFile::exists(workCopy()));
+    }
+
+    void logoClick_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("opened"); // empty: nothing
+        QString builtIn;
+        for (const ControlTemplate& c : mainWindowTemplate().controls) {
+            if (c.id == 1023)
+                builtIn = QString::fromUtf8(c.text);
+        }
+        QTest::newRow("built-in address") << QByteArray() << builtIn;
+        QTest::newRow("address from the settings")
+            << QByteArray("[Options]\nHomepage=https://example.org/reel\n")
+            << "https://example.org/reel";
+        QTest::newRow("no web address is not opened")
+            << QByteArray("[Options]\nHomepage=file:///bin/sh\n") << "";
+    }
+
+    void logoClick()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, opened);
+        if (!settings.isNull())
+            setIni(settings);
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QTest::mouseClick(dlg->control(1072), Qt::LeftButton);
+        QCOMPARE(m_shell.openedUrls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+        QVERIFY(dlg->isVisible());
+    }
+};
+
+REEL_TEST_MAIN(TestMainWindow, QApplication)
+#include "tst_MainWindow.moc"
