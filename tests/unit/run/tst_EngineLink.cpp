@@ -1,0 +1,233 @@
+#include "run/EngineLink.h"
+#include "run/EngineStop.h"
+#include "run/RuntimeFolder.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using Report = QList<QVariant>;
+
+namespace
+{
+
+constexpr int kWaitMs = 5000;
+
+// An engine's end of the channel, connected to the link's socket.
+std::unique_ptr<QLocalSocket> connectEngine(const EngineLink& link)
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(link.runtimeFolder() + "/w" + QString::number(link.windowNumber()));
+    if (!socket->waitForConnected(kWaitMs))
+        return nullptr;
+    return socket;
+}
+
+void send(QLocalSocket& socket, const QByteArray& bytes)
+{
+    socket.write(bytes);
+    socket.waitForBytesWritten(kWaitMs);
+}
+
+} // namespace
+
+class TestEngineLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestEngineLink(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private Q_SLOTS:
+    void runtimeFolderIsPrivate()
+    {
+        const QString folder = RuntimeFolder::path();
+        QCOMPARE(folder, m_sandbox.runtimeFolder() + "/reelpress");
+        struct stat st {
+        };
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0750) == 0);
+        QString error;
+        QVERIFY(RuntimeFolder::path(&error).isEmpty());
+        QVERIFY(!error.isEmpty());
+        EngineLink refused;
+        QVERIFY(!refused.isListening());
+        QCOMPARE(refused.windowNumber(), 0);
+        QVERIFY(!refused.errorString().isEmpty());
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    }
+
+    // The first link of the process is the process id; a further one gets a number of its
+    // own, and a name left behind by an ended process is passed over, never taken.
+    void windowNumbersAreUniqueAndOwnerOnly()
+    {
+        const int pid = int(QCoreApplication::applicationPid());
+        EngineLink first;
+        QVERIFY(first.isListening());
+        QCOMPARE(first.windowNumber(), pid);
+        const QString socketPath = first.runtimeFolder() + "/w" + QString::number(pid);
+        QCOMPARE(QFileInfo(socketPath).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        {
+            EngineLink second;
+            QVERIFY(second.isListening());
+            QVERIFY(second.windowNumber() > 0);
+            QVERIFY(second.windowNumber() != pid);
+            QCOMPARE(first.windowNumber(), pid);
+            QVERIFY(QFileInfo::exists(socketPath));
+        }
+        QVERIFY(QFileInfo::exists(socketPath));
+    }
+
+    void reportsOfTheRunArriveInOrder()
+    {
+        EngineLink link;
+        QSignalSpy messages(&link, &EngineLink::message);
+        QSignalSpy failures(&link, &EngineLink::runFailed);
+        link.beginRun();
+        auto engine = connectEngine(link);
+        QVERIFY(engine);
+        send(*engine, "1224 7002 1\n12");
+        send(*engine, "24 7002 2\ngarbage\n1224 7001 0\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 3, kWaitMs);
+        QCOMPARE(messages.at(0), (Report{7002, 1}));
+        QCOMPARE(messages.at(1), (Report{7002, 2}));
+        QCOMPARE(messages.at(2), (Report{7001, 0}));
+        QVERIFY(link.runAlive());
+        // The end report closes the run: whatever follows it is dropped, and the
+        // connection's close is no failure.
+        send(*engine, "1224 7003 0\n1224 7002 9\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 4, kWaitMs);
+        QCOMPARE(messages.at(3), (Report{7003, 0}));
+        QVERIFY(!link.runAlive());
+        engine->disconnectFromServer();
+        QTest::qWait(50);
+        QCOMPARE(messages.size(), 4);
+        QCOMPARE(failures.size(), 0);
+    }
+
+    void aStoppedRunSaysNothingMore()
+    {
+        EngineLink link;
+        QSignalSpy messages(&link, &EngineLink::message);
+        QSignalSpy failures(&link, &EngineLink::runFailed);
+        link.beginRun();
+        auto engine = connectEngine(link);
+        QVERIFY(engine);
+        send(*engine, "1224 7002 1\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, kWaitMs);
+        link.endRun();
+        send(*engine, "1224 7002 2\n1224 7003 0\n");
+        QTRY_VERIFY_WITH_TIMEOUT(engine->state() == QLocalSocket::UnconnectedState, kWaitMs);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(failures.size(), 0);
+
+        // Only the first connection after a launch belongs to the run.
+        link.beginRun();
+        auto engineOfRun = connectEngine(link);
+        auto intruder = connectEngine(link);
+        QVERIFY(engineOfRun && intruder);
+        QTRY_VERIFY_WITH_TIMEOUT(intruder->state() == QLocalSocket::UnconnectedState, kWaitMs);
+        send(*engineOfRun, "1224 7003 0\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 2, kWaitMs);
+        QCOMPARE(messages.at(1), (Report{7003, 0}));
+    }
+
+    void connectionsOutsideARunAreRefused()
+    {
+        EngineLink link;
+        QSignalSpy messages(&link, &EngineLink::message);
+        auto stray = connectEngine(link);
+        QVERIFY(stray);
+        send(*stray, "1224 7003 0\n");
+        QTRY_VERIFY_WITH_TIMEOUT(stray->state() == QLocalSocket::UnconnectedState, kWaitMs);
+        QCOMPARE(messages.size(), 0);
+    }
+
+    void aRunWithoutEndReportFails()
+    {
+        EngineLink link;
+        QSignalSpy messages(&link, &EngineLink::message);
+        QSignalSpy failures(&link, &EngineLink::runFailed);
+
+        // The engine connects, reports, and goes away without its end report.
+        link.beginRun();
+        auto engine = connectEngine(link);
+        QVERIFY(engine);
+        send(*engine, "1224 7002 4\n");
+        engine->disconnectFromServer();
+        QVERIFY(failures.wait(kWaitMs));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(!link.runAlive());
+
+        // The engine never connects.
+        link.setConnectTimeout(50);
+        link.beginRun();
+        QVERIFY(failures.wait(kWaitMs));
+        QCOMPARE(failures.size(), 2);
+
+        // The engine could not be started: the failure arrives from the event loop.
+        link.setConnectTimeout(EngineLink::kDefaultConnectTimeoutMs);
+        link.beginRun();
+        link.failRunLater();
+        QCOMPARE(failures.size(), 2);
+        QVERIFY(failures.wait(kWaitMs));
+        QCOMPARE(failures.size(), 3);
+
+        // A failure meant for a run that was replaced meanwhile is dropped.
+        link.beginRun();
+        link.failRunLater();
+        link.beginRun();
+        QTest::qWait(50);
+        QCOMPARE(failures.size(), 3);
+        QVERIFY(link.runAlive());
+        link.endRun();
+    }
+
+    // The engine's stop endpoint answers "ok" once its encoder has ended.
+    void stopWaitsForTheAnswer()
+    {
+        const QString runtime = RuntimeFolder::path();
+        QByteArray received;
+        std::thread engine([&] {
+            QLocalServer endpoint;
+            if (!endpoint.listen(runtime + "/kodex2"))
+                return;
+            if (!endpoint.waitForNewConnection(kWaitMs))
+                return;
+            QLocalSocket* peer = endpoint.nextPendingConnection();
+            while (!received.endsWith('\n') && peer->waitForReadyRead(kWaitMs))
+                received += peer->readAll();
+            peer->write("ok\n");
+            peer->waitForBytesWritten(kWaitMs);
+            peer->disconnectFromServer();
+        });
+        // The endpoint may not listen yet; the request tries again while asked to.
+        const bool answered = requestEngineStop(runtime, kWaitMs, [] { return true; });
+        engine.join();
+        QVERIFY(answered);
+        QCOMPARE(received, QByteArray("1224 7001 0\n"));
+
+        // No endpoint and no engine left: no answer, and no waiting for one.
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!requestEngineStop(runtime, kWaitMs, [] { return false; }));
+        QVERIFY(clock.elapsed() < kWaitMs);
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestEngineLink, QCoreApplication)
+#include "tst_EngineLink.moc"

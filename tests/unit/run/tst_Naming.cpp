@@ -1,0 +1,140 @@
+#include "app/PathSeparator.h"
+#include "profiles/CommandLine.h"
+#include "run/OutputNaming.h"
+#include "run/ProbeCommand.h"
+#include "run/RunCells.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <QtTest>
+
+class TestNaming : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestNaming(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private Q_SLOTS:
+    void baseNameTakesLastSeparatorAndLastDot_data()
+    {
+        const QString sep{QLatin1Char(kPathSeparator)};
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("last dot") << sep + "Videos" + sep + "clip.final.flv"
+                                  << "clip.final";
+        QTest::newRow("no separator") << "clip.flv"
+                                      << "clip";
+        QTest::newRow("no dot") << sep + "v" + sep + "clip"
+                                << "clip";
+        QTest::newRow("dot in folder only") << sep + "v.d" + sep + "clip"
+                                            << "clip";
+        QTest::newRow("hidden file") << sep + "v" + sep + ".flv"
+                                     << "";
+        QTest::newRow("trailing dot") << "clip."
+                                      << "clip";
+    }
+    void baseNameTakesLastSeparatorAndLastDot()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, base);
+        QCOMPARE(OutputNaming::baseName(source), base);
+    }
+
+    void extensionFollowsOutputType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("AVI") << 0 << 0 << ".avi";
+        QTest::newRow("MPEG") << 1 << 3 << ".mpg";
+        QTest::newRow("WMV") << 2 << 0 << ".wmv";
+        QTest::newRow("MP3") << 3 << 0 << ".mp3";
+        QTest::newRow("MP4") << 4 << 6 << ".mp4";
+        QTest::newRow("3GPP (MPEG4)") << 5 << 0 << ".3gp";
+        QTest::newRow("3GPP (H.263)") << 5 << 1 << ".3gp";
+        QTest::newRow("3GPP2 (MPEG4)") << 5 << 2 << ".3g2";
+        QTest::newRow("3GPP2 (H.263)") << 5 << 3 << ".3g2";
+        QTest::newRow("no type") << -1 << 0 << "";
+        QTest::newRow("past the list") << 6 << 0 << "";
+    }
+    void extensionFollowsOutputType()
+    {
+        QFETCH(int, type);
+        QFETCH(int, format);
+        QFETCH(QString, extension);
+        QCOMPARE(OutputNaming::extension(type, format), extension);
+    }
+
+    void distinctOutputPathCountsUpPastTakenNames()
+    {
+        const QSet<QString> taken{"/out/clip.mp4", "/out/clip (2).mp4"};
+        const auto isTaken = [&](const QString& path) { return taken.contains(path); };
+        QCOMPARE(OutputNaming::distinctOutputPath("/out/", "clip", ".mp4", isTaken),
+                 QStringLiteral("/out/clip (3).mp4"));
+        QCOMPARE(OutputNaming::distinctOutputPath("/out/", "other", ".mp4", isTaken),
+                 QStringLiteral("/out/other.mp4"));
+    }
+
+    // A link and its target, and two spellings of one folder, are one file.
+    void fileKeysMeetForOneFile()
+    {
+        const QString root = m_sandbox.root();
+        QVERIFY(QDir().mkpath(root + "/real"));
+        QFile file(root + "/real/clip.mp4");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(root + "/real", root + "/folderlink"));
+        QVERIFY(QFile::link(root + "/real/clip.mp4", root + "/real/alias.mp4"));
+        const auto meet = [](const QString& a, const QString& b) {
+            const QStringList keysA = OutputNaming::fileKeys(a);
+            const QStringList keysB = OutputNaming::fileKeys(b);
+            return std::any_of(keysA.begin(), keysA.end(),
+                               [&](const QString& k) { return keysB.contains(k); });
+        };
+        QVERIFY(meet(root + "/real/clip.mp4", root + "/folderlink/clip.mp4"));
+        QVERIFY(meet(root + "/real/clip.mp4", root + "/real/./clip.mp4"));
+        QVERIFY(meet(root + "/real/alias.mp4", root + "/real/clip.mp4"));
+        QVERIFY(meet(root + "/real/new.mp4", root + "/folderlink/new.mp4"));
+        QVERIFY(!meet(root + "/real/clip.mp4", root + "/real/clip (2).mp4"));
+    }
+
+    void probeCommandHasItsTabAndQuotedPaths()
+    {
+        QCOMPARE(probeCommand("/home/u/Documents/mp22.dll", "/v/my clip.flv", "/app/3.bmp"),
+                 QByteArray("\"/home/u/Documents/mp22.dll\" -i \"/v/my clip.flv\" \t-y -f image2 "
+                            "-t 0.001 \"/app/3.bmp\""));
+        // A quote in a path cannot end its argument early.
+        const QByteArray command = probeCommand("/w/mp22.dll", "/v/a\" -y \"b.flv", "/app/1.bmp");
+        QCOMPARE(CommandLine::splitCommandLine(command),
+                 (QList<QByteArray>{"/w/mp22.dll", "-i", "/v/a\" -y \"b.flv", "-y", "-f", "image2",
+                                    "-t", "0.001", "/app/1.bmp"}));
+        QCOMPARE(probeBitmapPath("/app/", 12), QStringLiteral("/app/12.bmp"));
+    }
+
+    void cellNumberReadsLikeAtoi_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("value");
+        QTest::newRow("number") << "95" << 95;
+        QTest::newRow("leading blanks and sign") << "  -30" << -30;
+        QTest::newRow("trailing text") << "320 px" << 320;
+        QTest::newRow("no number") << "abc" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("saturates") << "99999999999" << INT_MAX;
+        QTest::newRow("saturates low") << "-99999999999" << INT_MIN;
+    }
+    void cellNumberReadsLikeAtoi()
+    {
+        QFETCH(QString, cell);
+        QFETCH(int, value);
+        QCOMPARE(cellNumber(cell), value);
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestNaming, QCoreApplication)
+#include "tst_Naming.moc"
