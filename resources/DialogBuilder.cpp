@@ -15,19 +15,28 @@
 #include <QSlider>
 #include <QTreeWidget>
 
-namespace {
+namespace
+{
 
 const char kIdProperty[] = "controlId";
 
 QFont dialogFont()
 {
-    // The design's Tahoma 8 pt; without it the system sans at 11 px.
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
+    // The design's Tahoma 8 pt. Without it, a sans face about as narrow at 11 px, so the
+    // labels fit the places the template gives them; the system sans as the last resort.
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(QStringLiteral("Tahoma"))) {
         QFont f(QStringLiteral("Tahoma"));
         f.setPointSize(8);
         return f;
     }
     QFont f(QStringLiteral("Sans Serif"));
+    for (const char* family : {"Liberation Sans", "Arimo", "Arial", "Nimbus Sans"}) {
+        if (installed.contains(QLatin1String(family))) {
+            f.setFamily(QLatin1String(family));
+            break;
+        }
+    }
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);
     return f;
@@ -69,7 +78,8 @@ QWidget* makeWidget(const ControlTemplate& c, QWidget* parent)
         return new QLineEdit(text, parent);
     case ControlKind::DigitsEdit: {
         auto* e = new QLineEdit(text, parent);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
         return e;
     }
     case ControlKind::ProgressBar: {
