@@ -17,6 +17,9 @@ StopEndpoint::StopEndpoint(QObject* parent) : QObject(parent)
 
 StopEndpoint::~StopEndpoint()
 {
+    // The peers die with the server; they must not call back into a half-destroyed endpoint.
+    for (QLocalSocket* peer : m_buffers.keys())
+        peer->disconnect(this);
     m_server.close();
 }
 

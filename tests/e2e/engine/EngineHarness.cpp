@@ -1,0 +1,187 @@
+#include "tests/e2e/engine/EngineHarness.h"
+
+#include "profiles/CommandLine.h"
+#include "run/CStringEntry.h"
+#include "run/RuntimeFolder.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QTest>
+
+namespace
+{
+
+int nextWindow()
+{
+    static int window = 4100;
+    return ++window;
+}
+
+} // namespace
+
+EngineRun::EngineRun(TestSandbox& sandbox) : m_sandbox(sandbox), m_window(nextWindow())
+{
+    connect(&m_server, &QLocalServer::newConnection, this, &EngineRun::onConnection);
+}
+
+EngineRun::~EngineRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void EngineRun::writeHandOff(const QByteArray& command, bool probe)
+{
+    QFile file(m_sandbox.documentsFolder() + QStringLiteral("kodexx.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Command]\r\nW=" + QByteArray::number(m_window) +
+               "\r\nC=" + CStringEntry().Encode(command) + "\r\nM=" + (probe ? "1" : "0") + "\r\n");
+}
+
+void EngineRun::start(bool listen)
+{
+    if (listen) {
+        const QString path = EngineHarness::runtimeFolder() + QStringLiteral("/w%1").arg(m_window);
+        QLocalServer::removeServer(path);
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        QVERIFY2(m_server.listen(path), qPrintable(m_server.errorString()));
+    }
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process.start(EngineHarness::kodex(), {});
+}
+
+void EngineRun::onConnection()
+{
+    while (QLocalSocket* peer = m_server.nextPendingConnection()) {
+        m_peer = peer;
+        auto read = [this, peer] {
+            for (const QByteArray& line : m_lines.feed(peer->readAll())) {
+                const auto message = EngineProtocol::parseMessage(line);
+                QVERIFY2(message, line.constData());
+                m_messages.append(*message);
+            }
+        };
+        connect(peer, &QLocalSocket::readyRead, this, read);
+        connect(peer, &QLocalSocket::disconnected, this, [this] { m_peerGone = true; });
+        read();
+    }
+}
+
+bool EngineRun::waitForExit(int timeoutMs)
+{
+    const bool exited = QTest::qWaitFor(
+        [this] {
+            if (m_process.state() != QProcess::NotRunning)
+                return false;
+            return !m_peer || m_peerGone;
+        },
+        timeoutMs);
+    m_stderr += m_process.readAllStandardError();
+    return exited;
+}
+
+bool EngineRun::waitForMessage(int wParam, int timeoutMs)
+{
+    return QTest::qWaitFor([this, wParam] { return !values(wParam).isEmpty(); }, timeoutMs);
+}
+
+QList<int> EngineRun::values(int wParam) const
+{
+    QList<int> v;
+    for (const EngineProtocol::Message& m : m_messages) {
+        if (m.wParam == wParam)
+            v.append(m.lParam);
+    }
+    return v;
+}
+
+namespace EngineHarness
+{
+
+QString ffmpeg()
+{
+    return QStringLiteral(REEL_FFMPEG_PATH);
+}
+
+QString kodex()
+{
+    return qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/kodex");
+}
+
+QString runtimeFolder()
+{
+    return RuntimeFolder::path();
+}
+
+bool makeMedia(const QString& path, const QStringList& args)
+{
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(ffmpeg(),
+            QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+                << args << path);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QJsonObject probe(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral(REEL_FFPROBE_PATH),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+             QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QJsonObject stream(const QJsonObject& probe, const QString& type)
+{
+    for (const QJsonValue& s : probe.value(QStringLiteral("streams")).toArray()) {
+        if (s.toObject().value(QStringLiteral("codec_type")).toString() == type)
+            return s.toObject();
+    }
+    return {};
+}
+
+double duration(const QJsonObject& probe)
+{
+    return probe.value(QStringLiteral("format"))
+        .toObject()
+        .value(QStringLiteral("duration"))
+        .toString()
+        .toDouble();
+}
+
+QByteArray quoted(const QString& path)
+{
+    return CommandLine::quoteArgument(path.toUtf8());
+}
+
+QByteArray command(const QString& encoder, const QByteArray& rest)
+{
+    return quoted(encoder) + rest;
+}
+
+QList<qint64> processesMentioning(const QString& text)
+{
+    QList<qint64> pids;
+    const QByteArray needle = text.toUtf8();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(needle))
+            pids.append(pid);
+    }
+    return pids;
+}
+
+} // namespace EngineHarness

@@ -1,0 +1,192 @@
+#include "tests/e2e/engine/EngineHarness.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace EngineHarness;
+using EngineProtocol::ENGINE_DONE;
+using EngineProtocol::ENGINE_PROGRESS;
+
+// Stop, the single engine endpoint and the faults of a run that cannot go ahead.
+class TestEngineControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestEngineControl(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private:
+    QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
+    QString stopEndpoint() const { return runtimeFolder() + QStringLiteral("/kodex2"); }
+
+    QByteArray mp3Command(const QString& out, const QByteArray& before = " -y -i ") const
+    {
+        return command(ffmpeg(), before + quoted(path(QStringLiteral("clip.flv"))) +
+                                     " -vn -ab 128k -ac 2 " + quoted(out));
+    }
+
+    // Runs the engine on a hand-off and expects it to refuse with one stderr line.
+    void expectFault(EngineRun& run, bool listen, const QList<int>& reports)
+    {
+        run.start(listen);
+        QVERIFY(run.waitForExit(15000));
+        QCOMPARE(run.exitCode(), 2);
+        QCOMPARE(run.values(ENGINE_DONE), reports);
+        const QByteArray err = run.standardError();
+        QVERIFY2(err.startsWith("kodex: ") && err.count('\n') == 1, err.constData());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(makeMedia(path(QStringLiteral("clip.flv")),
+                          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
+                           "sine", "-t", "3", "-c:v", "flv", "-c:a", "libmp3lame"}));
+    }
+
+    void stopEndsTheRunAtOnce()
+    {
+        const QString out = path(QStringLiteral("stopped.mp4"));
+        EngineRun run(m_sandbox);
+        // Reading the source in real time keeps the encoder busy for three seconds.
+        run.writeHandOff(
+            command(ffmpeg(), " -y -re -i " + quoted(path(QStringLiteral("clip.flv"))) +
+                                  " -f mp4 -vcodec libx264 -acodec libfaac -ac 2 " + quoted(out)),
+            false);
+        run.start();
+        QVERIFY(run.waitForMessage(ENGINE_PROGRESS, 15000));
+        QVERIFY(!processesMentioning(out).isEmpty());
+
+        QLocalSocket stop;
+        stop.connectToServer(stopEndpoint());
+        QVERIFY(stop.waitForConnected(2000));
+        QElapsedTimer clock;
+        clock.start();
+        stop.write("1224 7001 0\n");
+        QVERIFY(QTest::qWaitFor([&] { return stop.canReadLine(); }, 2000));
+        QCOMPARE(stop.readLine(), QByteArray("ok\n"));
+        QVERIFY(clock.elapsed() < 1500);
+        QVERIFY(run.waitForExit(5000));
+        QCOMPARE(run.exitCode(), 0);
+        QVERIFY(run.values(ENGINE_DONE).isEmpty()); // nothing more after a stop
+        QVERIFY(processesMentioning(out).isEmpty());
+        QVERIFY(!QFile::exists(out));
+        QVERIFY(!QFile::exists(stopEndpoint()));
+    }
+
+    void secondEngineRefuses()
+    {
+        QLocalServer live;
+        QVERIFY(live.listen(stopEndpoint()));
+        const QString out = path(QStringLiteral("second.mp3"));
+        EngineRun run(m_sandbox);
+        run.writeHandOff(mp3Command(out), false);
+        expectFault(run, true, {-1});
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void staleEndpointIsTakenOver()
+    {
+        // A socket file left by an engine that died: nobody listens on it.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(stopEndpoint());
+        qstrncpy(address.sun_path, name.constData(), sizeof(address.sun_path));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+        QVERIFY(QFile::exists(stopEndpoint()));
+
+        EngineRun run(m_sandbox);
+        run.writeHandOff(mp3Command(path(QStringLiteral("taken.mp3"))), false);
+        run.start();
+        QVERIFY(run.waitForExit());
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(run.values(ENGINE_DONE), QList<int>{0});
+    }
+
+    void missingHandOff()
+    {
+        QFile::remove(m_sandbox.documentsFolder() + QStringLiteral("kodexx.ini"));
+        EngineRun run(m_sandbox);
+        expectFault(run, true, {});
+    }
+
+    void garbledCommand()
+    {
+        EngineRun run(m_sandbox);
+        run.writeHandOff("x", false);
+        QFile ini(m_sandbox.documentsFolder() + QStringLiteral("kodexx.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Command]\r\nW=" + QByteArray::number(run.window()) + "\r\nC=ZZ?\r\nM=0\r\n");
+        ini.close();
+        expectFault(run, true, {-1});
+    }
+
+    void windowSocketMissing()
+    {
+        EngineRun run(m_sandbox);
+        run.writeHandOff(mp3Command(path(QStringLiteral("nowindow.mp3"))), false);
+        expectFault(run, false, {});
+    }
+
+    void windowSocketOfAnotherUser()
+    {
+        if (getuid() != 0)
+            QSKIP("needs root to give the socket to another user");
+        EngineRun run(m_sandbox);
+        run.writeHandOff(mp3Command(path(QStringLiteral("foreign.mp3"))), false);
+        QLocalServer foreign;
+        const QString socket = runtimeFolder() + QStringLiteral("/w%1").arg(run.window());
+        QVERIFY(foreign.listen(socket));
+        QCOMPARE(::chown(QFile::encodeName(socket).constData(), 65534, 65534), 0);
+        expectFault(run, false, {});
+        QVERIFY(!QFile::exists(path(QStringLiteral("foreign.mp3"))));
+    }
+
+    void runtimeFolderOpenToOthers()
+    {
+        const QByteArray folder = QFile::encodeName(runtimeFolder());
+        QCOMPARE(::chmod(folder.constData(), 0755), 0);
+        EngineRun run(m_sandbox);
+        run.writeHandOff(mp3Command(path(QStringLiteral("open.mp3"))), false);
+        expectFault(run, false, {});
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
+    }
+
+    void missingEncoder_data()
+    {
+        QTest::addColumn<bool>("probe");
+        QTest::addColumn<int>("report");
+        QTest::newRow("conversion") << false << -1;
+        QTest::newRow("probe") << true << 0;
+    }
+
+    void missingEncoder()
+    {
+        QFETCH(bool, probe);
+        QFETCH(int, report);
+        EngineRun run(m_sandbox);
+        run.writeHandOff(command(path(QStringLiteral("missing/mp22.dll")),
+                                 " -i " + quoted(path(QStringLiteral("clip.flv"))) +
+                                     " \t-y -f image2 -t 0.001 " +
+                                     quoted(path(QStringLiteral("1.bmp")))),
+                         probe);
+        expectFault(run, true, {report});
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestEngineControl, QCoreApplication)
+#include "test_engine_control.moc"
