@@ -131,7 +131,9 @@ void CClipmillDlg::ProgressStep(int jobPosition)
         return;
     m_listFiles->topLevelItem(m_nCurrentJob)
         ->setText(kFileStatus, QString::asprintf("%d%%", report->percent));
-    m_progress->setValue(report->position);
+    // The bar stays full for a position past the batch's end, as the platform's bar does.
+    m_progress->setValue(
+        std::clamp(report->position, m_progress->minimum(), m_progress->maximum()));
     if (report->timeText)
         m_staticTime->setText(*report->timeText);
 }

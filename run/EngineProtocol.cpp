@@ -1,6 +1,7 @@
 #include "run/EngineProtocol.h"
 
-namespace EngineProtocol {
+namespace EngineProtocol
+{
 
 QByteArray formatMessage(const Message& message)
 {

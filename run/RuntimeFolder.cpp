@@ -10,7 +10,8 @@
 #include <unistd.h>
 #endif
 
-namespace RuntimeFolder {
+namespace RuntimeFolder
+{
 
 QString path(QString* error)
 {
@@ -32,7 +33,8 @@ QString path(QString* error)
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return fail(QStringLiteral("cannot create the runtime folder %1").arg(folder));
-    struct stat st {};
+    struct stat st {
+    };
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return fail(QStringLiteral("the runtime folder %1 is not a folder").arg(folder));
     if (st.st_uid != getuid())

@@ -1,0 +1,137 @@
+// A scripted stand-in for the engine: it follows the hand-off file and the channel like
+// the real one and does what its arguments say, one step after another:
+//   log:<file>      append "M=<m> W=<w> output=<0|1> C=<decoded command>" (output: whether
+//                   the command's last argument, the output file, exists)
+//   connect         connect to the window's socket
+//   send:<w>:<l>    send "1224 <w> <l>"
+//   bitmap:<w>x<h>  write a bitmap of that size to the command's last argument
+//   garbage         write a file that is no bitmap there
+//   gate:<file>     wait until the file exists
+//   stop            listen on the stop endpoint, take the stop request, answer "ok", log
+//                   "stopped" and end
+// Every wait is bounded; the engine ends after its last step.
+#include "app/ProfileFile.h"
+#include "app/WorkFolders.h"
+#include "profiles/CommandLine.h"
+#include "run/CStringEntry.h"
+#include "run/EngineProtocol.h"
+#include "run/RuntimeFolder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+
+namespace
+{
+
+constexpr int kBoundMs = 20000;
+
+struct HandOff {
+    QString window;
+    QString mode;
+    QByteArray command;
+    QByteArray output;
+};
+
+HandOff readHandOff()
+{
+    const QString file = WorkFolders::workFolder() + QLatin1String(EngineProtocol::kHandOffFile);
+    const QString section = QLatin1String(EngineProtocol::kHandOffSection);
+    HandOff handOff;
+    handOff.window = ProfileFile::readText(file, section, "W", {});
+    handOff.mode = ProfileFile::readText(file, section, "M", {});
+    CStringEntry::Decode(ProfileFile::readText(file, section, "C", {}, 100000).toLatin1(),
+                         &handOff.command);
+    const QList<QByteArray> arguments = CommandLine::splitCommandLine(handOff.command);
+    if (!arguments.isEmpty())
+        handOff.output = arguments.last();
+    return handOff;
+}
+
+bool awaitStopRequest(const QString& runtime)
+{
+    QLocalServer endpoint;
+    if (!endpoint.listen(runtime + "/" + EngineProtocol::kStopEndpoint))
+        return false;
+    if (!endpoint.waitForNewConnection(kBoundMs))
+        return false;
+    QLocalSocket* asker = endpoint.nextPendingConnection();
+    QByteArray request;
+    while (!request.contains('\n') && asker->waitForReadyRead(kBoundMs))
+        request += asker->readAll();
+    if (request != "1224 7001 0\n")
+        return false;
+    asker->write("ok\n");
+    asker->waitForBytesWritten(kBoundMs);
+    return true;
+}
+
+bool awaitFile(const QString& path)
+{
+    const QDeadlineTimer deadline(kBoundMs);
+    while (!QFile::exists(path)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const HandOff handOff = readHandOff();
+    const QString runtime = RuntimeFolder::path();
+    QLocalSocket window;
+    QString logPath;
+    const QStringList steps = app.arguments().mid(1);
+    for (const QString& step : steps) {
+        const QString verb = step.section(':', 0, 0);
+        const QString rest = step.section(':', 1);
+        if (verb == "log") {
+            logPath = rest;
+            QFile log(rest);
+            if (!log.open(QIODevice::Append))
+                return 2;
+            log.write("M=" + handOff.mode.toUtf8() + " W=" + handOff.window.toUtf8() +
+                      " output=" + (QFile::exists(QString::fromUtf8(handOff.output)) ? "1" : "0") +
+                      " C=" + handOff.command + "\n");
+        } else if (verb == "connect") {
+            window.connectToServer(runtime + "/w" + handOff.window);
+            if (!window.waitForConnected(kBoundMs))
+                return 3;
+        } else if (verb == "send") {
+            window.write("1224 " + rest.section(':', 0, 0).toUtf8() + ' ' +
+                         rest.section(':', 1, 1).toUtf8() + '\n');
+            window.waitForBytesWritten(kBoundMs);
+        } else if (verb == "bitmap") {
+            QImage image(rest.section('x', 0, 0).toInt(), rest.section('x', 1, 1).toInt(),
+                         QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            if (!image.save(QString::fromUtf8(handOff.output), "BMP"))
+                return 4;
+        } else if (verb == "garbage") {
+            QFile file(QString::fromUtf8(handOff.output));
+            if (!file.open(QIODevice::WriteOnly))
+                return 4;
+            file.write("no bitmap");
+        } else if (verb == "gate") {
+            if (!awaitFile(rest))
+                return 5;
+        } else if (verb == "stop") {
+            if (!awaitStopRequest(runtime))
+                return 6;
+            QFile log(logPath);
+            if (log.open(QIODevice::Append))
+                log.write("stopped\n");
+            return 0;
+        }
+    }
+    return 0;
+}

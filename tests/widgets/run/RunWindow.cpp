@@ -1,0 +1,87 @@
+#include "tests/widgets/run/RunWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTreeWidget>
+
+RunWindow::RunWindow(TestSandbox& sandbox, const QString& name)
+    : shell(sandbox.programFolder()), dlg(shell), m_logPath(sandbox.root() + "/" + name + ".log"),
+      m_outputFolder(sandbox.root() + "/" + name + "-out")
+{
+    dlg.OnInitDialog();
+    QDir().mkpath(m_outputFolder);
+    dlg.m_editOutputDir->setText(m_outputFolder);
+    dlg.m_editWidth->setText("320");
+    dlg.m_editHeight->setText("240");
+    shell.onStart = [this](const QString&) { return startFakeEngine(); };
+}
+
+bool RunWindow::startFakeEngine()
+{
+    QStringList steps{"log:" + m_logPath};
+    if (!scripts.isEmpty())
+        steps += scripts.takeFirst();
+    return QProcess::startDetached(QStringLiteral(FAKE_ENGINE), steps);
+}
+
+void RunWindow::addFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        auto* row = new QTreeWidgetItem(dlg.m_listData);
+        row->setText(0, path);
+    }
+    dlg.EnableControls(false, false);
+    dlg.ProbeNextFile();
+}
+
+void RunWindow::listRow(const QString& path, int duration, int start, int end)
+{
+    auto* data = new QTreeWidgetItem(dlg.m_listData);
+    data->setText(0, path);
+    data->setText(1, QString::number(duration));
+    data->setText(2, QString::number(start));
+    data->setText(3, QString::number(end));
+    auto* listed = new QTreeWidgetItem(dlg.m_listFiles);
+    listed->setText(0, path);
+    listed->setText(4, "Ready");
+}
+
+QStringList RunWindow::statuses() const
+{
+    QStringList texts;
+    for (int row = 0; row < dlg.m_listFiles->topLevelItemCount(); ++row)
+        texts << status(row);
+    return texts;
+}
+
+QString RunWindow::status(int row) const
+{
+    const QTreeWidgetItem* item = dlg.m_listFiles->topLevelItem(row);
+    return item ? item->text(4) : QString();
+}
+
+QString RunWindow::buttonText() const
+{
+    return qobject_cast<QPushButton*>(dlg.control(1010))->text();
+}
+
+bool RunWindow::enabled(int id) const
+{
+    return dlg.control(id)->isEnabled();
+}
+
+QStringList RunWindow::engineLog() const
+{
+    QFile log(m_logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QString RunWindow::outputFolder() const
+{
+    return m_outputFolder;
+}

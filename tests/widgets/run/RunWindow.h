@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/ClipmillDlg.h"
+#include "tests/support/ScriptedShell.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QStringList>
+
+class QTreeWidgetItem;
+
+// The main window on a scripted seam whose engine launches start the fake engine, each
+// with the next script of steps (see FakeEngine.cpp); a launch without a script starts an
+// engine that ends at once, without a word.
+class RunWindow
+{
+public:
+    RunWindow(TestSandbox& sandbox, const QString& name);
+
+    // Files as the Add button leaves them: pending rows of the data table, controls locked,
+    // the probe chain started.
+    void addFiles(const QStringList& paths);
+    // A listed row, as a finished probe leaves it, with its trim.
+    void listRow(const QString& path, int duration, int start, int end);
+    QStringList statuses() const;
+    QString status(int row) const;
+    QString buttonText() const;
+    bool enabled(int id) const;
+    // One line per engine launch, in order (and "stopped" after a stop request obeyed).
+    QStringList engineLog() const;
+    // The output folder of the test, made on first use, without a trailing separator.
+    QString outputFolder() const;
+
+    ScriptedShell shell;
+    CClipmillDlg dlg;
+    QList<QStringList> scripts;
+
+private:
+    bool startFakeEngine();
+
+    QString m_logPath;
+    QString m_outputFolder;
+};

@@ -1,0 +1,556 @@
+#include "run/EngineLink.h"
+#include "run/ProbeCommand.h"
+#include "tests/widgets/run/RunWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace
+{
+
+constexpr int kWaitMs = 20000;
+
+QStringList connectAndEnd(int endValue)
+{
+    return {"connect", QStringLiteral("send:7003:%1").arg(endValue)};
+}
+
+QStringList probeReply(int duration)
+{
+    return {"connect", "bitmap:4x3", QStringLiteral("send:7003:%1").arg(duration)};
+}
+
+// "C=" part of a line of the engine log: the decoded command of that launch.
+QString loggedCommand(const QString& line)
+{
+    return line.mid(line.indexOf(" C=") + 3);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestConversionRun : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestConversionRun(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private Q_SLOTS:
+    // Three added files are probed one by one in the order added, each into the next
+    // numbered bitmap of the program folder, listed with their length, and the controls
+    // come back after the last; a later addition goes on counting.
+    void probeChainListsFilesInOrder()
+    {
+        RunWindow w(m_sandbox, "probe-chain");
+        w.scripts = {probeReply(3725), probeReply(5), probeReply(1), probeReply(2)};
+        w.addFiles({"/v/a.flv", "/v/b b.flv", "/v/c.flv"});
+        QVERIFY(!w.enabled(1010));
+        QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItemCount(), 3, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1010), kWaitMs);
+        QVERIFY(w.enabled(1000));
+
+        const QTreeWidgetItem* first = w.dlg.m_listFiles->topLevelItem(0);
+        QCOMPARE(first->text(0), QStringLiteral("/v/a.flv"));
+        QCOMPARE(first->text(1), QStringLiteral("01:02:05"));
+        QCOMPARE(first->text(2), QStringLiteral("00:00:00"));
+        QCOMPARE(first->text(3), QStringLiteral("01:02:05"));
+        QCOMPARE(first->text(4), QStringLiteral("Ready"));
+        const QTreeWidgetItem* data = w.dlg.m_listData->topLevelItem(0);
+        QCOMPARE(data->text(1), QStringLiteral("3725"));
+        QCOMPARE(data->text(2), QStringLiteral("0"));
+        QCOMPARE(data->text(3), QStringLiteral("3725"));
+        QCOMPARE(w.dlg.m_listFiles->topLevelItem(1)->text(0), QStringLiteral("/v/b b.flv"));
+        QCOMPARE(w.dlg.m_listFiles->topLevelItem(2)->text(1), QStringLiteral("00:00:01"));
+
+        const QString program = m_sandbox.programFolder();
+        const QStringList sources{"/v/a.flv", "/v/b b.flv", "/v/c.flv"};
+        QStringList log = w.engineLog();
+        QCOMPARE(log.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QString bitmap = program + QString::number(i + 1) + ".bmp";
+            QVERIFY(log[i].startsWith(
+                QStringLiteral("M=1 W=%1 output=0 ").arg(w.dlg.m_engineLink->windowNumber())));
+            QCOMPARE(loggedCommand(log[i]),
+                     QString::fromUtf8(probeCommand(w.dlg.m_strWorkDll, sources[i], bitmap)));
+            QVERIFY(!QFile::exists(bitmap));
+        }
+        QVERIFY(loggedCommand(log[0]).contains(" \t-y -f image2 -t 0.001 "));
+        QVERIFY(w.shell.boxes.isEmpty());
+
+        w.addFiles({"/v/d.flv"});
+        QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItemCount(), 4, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 4, kWaitMs);
+        QVERIFY(w.engineLog()[3].endsWith(program + "4.bmp\""));
+        QCOMPARE(w.dlg.m_nProbeCount, 4);
+    }
+
+    // A file whose probe fails is dropped with its message and the next is probed; after a
+    // last failure the controls come back all the same.
+    void probeFailureDropsTheFile_data()
+    {
+        QTest::addColumn<QStringList>("failingReply");
+        QTest::addColumn<int>("connectTimeoutMs");
+        QTest::newRow("zero duration") << probeReply(0) << 0;
+        QTest::newRow("negative duration") << probeReply(-1) << 0;
+        QTest::newRow("no bitmap") << connectAndEnd(5) << 0;
+        QTest::newRow("not a bitmap") << QStringList{"connect", "garbage", "send:7003:5"} << 0;
+        QTest::newRow("closed without end report") << QStringList{"connect"} << 0;
+        QTest::newRow("never connects") << QStringList{} << 300;
+    }
+    void probeFailureDropsTheFile()
+    {
+        QFETCH(QStringList, failingReply);
+        QFETCH(int, connectTimeoutMs);
+        RunWindow w(m_sandbox, QStringLiteral("probe-failure-%1").arg(QTest::currentDataTag()));
+        if (connectTimeoutMs > 0) {
+            // Only the failing files' engines are left to time out; the good one connects.
+            w.dlg.m_engineLink->setConnectTimeout(connectTimeoutMs);
+            w.scripts = {failingReply};
+            w.addFiles({"/v/bad.flv"});
+        } else {
+            w.scripts = {failingReply, probeReply(7), failingReply};
+            w.addFiles({"/v/bad.flv", "/v/good.flv", "/v/bad2.flv"});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1010), kWaitMs);
+        QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), w.dlg.m_listData->topLevelItemCount());
+        QStringList texts;
+        for (const ScriptedShell::Box& box : w.shell.boxes) {
+            QCOMPARE(box.caption, QStringLiteral("Warning"));
+            QCOMPARE(box.icon, QMessageBox::Information);
+            texts << box.text;
+        }
+        if (connectTimeoutMs > 0) {
+            QCOMPARE(texts, QStringList{"Failed to load: /v/bad.flv"});
+            QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), 0);
+        } else {
+            QCOMPARE(texts,
+                     (QStringList{"Failed to load: /v/bad.flv", "Failed to load: /v/bad2.flv"}));
+            QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), 1);
+            QCOMPARE(w.dlg.m_listData->topLevelItem(0)->text(0), QStringLiteral("/v/good.flv"));
+        }
+        QVERIFY(w.enabled(1000));
+    }
+
+    // Percentages, the bar and the time text follow the reports: 0% keeps the time text,
+    // more than 100% is shown as it is, the remaining time never goes below zero, and the
+    // window's own stop code is no report.
+    void progressFollowsTheReports()
+    {
+        RunWindow w(m_sandbox, "progress");
+        const QString gates = m_sandbox.root() + "/progress-gate-";
+        w.listRow("/v/a.flv", 50, 0, 50);
+        w.listRow("/v/b.flv", 50, 0, 50);
+        w.listRow("/v/c.flv", 500, 0, 500);
+        w.scripts = {{"connect", "send:7002:0", "gate:" + gates + "0", "send:7003:0"},
+                     connectAndEnd(0),
+                     {"connect", "send:7002:50", "gate:" + gates + "1", "send:7002:600",
+                      "gate:" + gates + "2", "send:7001:0", "send:7002:70", "gate:" + gates + "3",
+                      "send:7003:0"}};
+        w.dlg.m_staticTime->setText("before");
+        w.shell.ticks = 1000;
+        w.dlg.OnConvert();
+        QCOMPARE(w.dlg.m_progress->maximum(), 600);
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("0%"), kWaitMs);
+        QCOMPARE(w.dlg.m_staticTime->text(), QStringLiteral("before"));
+        QCOMPARE(w.dlg.m_progress->value(), 0);
+
+        w.shell.ticks = 31000;
+        writeFile(gates + "0", {});
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(2), QStringLiteral("10%"), kWaitMs);
+        QCOMPARE(w.dlg.m_progress->value(), 150);
+        QCOMPARE(w.dlg.m_staticTime->text(),
+                 QStringLiteral("00:00:30 elapsed   00:01:30 remaining"));
+        QCOMPARE(w.statuses(), (QStringList{"Done", "Done", "10%"}));
+
+        writeFile(gates + "1", {});
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(2), QStringLiteral("120%"), kWaitMs);
+        QCOMPARE(w.dlg.m_progress->value(), 600);
+        QCOMPARE(w.dlg.m_staticTime->text(),
+                 QStringLiteral("00:00:30 elapsed   00:00:00 remaining"));
+
+        writeFile(gates + "2", {});
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(2), QStringLiteral("14%"), kWaitMs);
+        QCOMPARE(w.dlg.m_nCurrentJob, 2);
+        QVERIFY(w.dlg.m_bConverting);
+
+        writeFile(gates + "3", {});
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+        // A report while no batch runs changes nothing.
+        const int position = w.dlg.m_nJobPosition;
+        w.dlg.OnEngineMessage(7002, 25);
+        QCOMPARE(w.dlg.m_nJobPosition, position);
+        QCOMPARE(w.statuses(), (QStringList{"Done", "Done", "Done"}));
+    }
+
+    // The batch runs row after row; after the last the question is asked once, Yes opens the
+    // output folder, and the window is back to Idle either way. An old output is gone
+    // before its engine starts.
+    void batchCompletes_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("Yes") << QMessageBox::Yes;
+        QTest::newRow("No") << QMessageBox::No;
+    }
+    void batchCompletes()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        RunWindow w(m_sandbox, QStringLiteral("batch-%1").arg(QTest::currentDataTag()));
+        const QString out = w.outputFolder() + "/";
+        writeFile(out + "a.mp4", "earlier batch");
+        w.listRow("/v/a.flv", 65, 30, 95);
+        w.listRow("/v/b.flv", 10, 0, 10);
+        w.scripts = {{"connect", "send:7002:1", "send:7003:0"}, connectAndEnd(0)};
+        w.shell.boxAnswers = {answer};
+        w.dlg.OnConvert();
+        QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
+        QCOMPARE(w.dlg.m_nJobDuration, 65);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+
+        QCOMPARE(w.shell.boxes.size(), 1);
+        const ScriptedShell::Box box = w.shell.boxes.first();
+        QCOMPARE(box.caption, QStringLiteral("Conversion Completed"));
+        QCOMPARE(box.icon, QMessageBox::Question);
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.text, "All files have been converted and saved to:\r\n\r\n" + out +
+                               "\r\n\r\nOpen the folder now?");
+        QCOMPARE(w.shell.openedUrls, answer == QMessageBox::Yes
+                                         ? QList<QUrl>{QUrl::fromLocalFile(out)}
+                                         : QList<QUrl>{});
+        QCOMPARE(w.statuses(), (QStringList{"Done", "Done"}));
+        QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
+        QCOMPARE(w.dlg.m_progress->value(), 0);
+        QCOMPARE(w.dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
+        QVERIFY(w.enabled(1000));
+
+        const QStringList log = w.engineLog();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log[0].startsWith("M=0 ") && log[1].startsWith("M=0 "));
+        QVERIFY(log[0].contains(" output=0 "));
+        QVERIFY(loggedCommand(log[0]).endsWith("\"" + out + "a.mp4\""));
+        QVERIFY(loggedCommand(log[1]).endsWith("\"" + out + "b.mp4\""));
+    }
+
+    // Two rows never share an output, and no output ever names a source of the batch; a
+    // file from an earlier batch is replaced.
+    void outputsNeverOverwriteTheBatch()
+    {
+        RunWindow w(m_sandbox, "naming");
+        const QString out = w.outputFolder() + "/";
+        writeFile(out + "clip.mp4", "earlier batch");
+        writeFile(out + "own.mp4", "a source");
+        w.listRow("/v/clip.flv", 10, 0, 10);
+        w.listRow("/v/clip.flv", 10, 0, 10);
+        w.listRow("/w/clip.flv", 10, 0, 10);
+        w.listRow(out + "own.mp4", 10, 0, 10);
+        w.scripts = {connectAndEnd(0), connectAndEnd(0), connectAndEnd(0), connectAndEnd(0)};
+        w.dlg.OnConvert();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+        const QStringList log = w.engineLog();
+        QCOMPARE(log.size(), 4);
+        const QStringList outputs{"clip.mp4", "clip (2).mp4", "clip (3).mp4", "own (2).mp4"};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(loggedCommand(log[i]).endsWith("\"" + out + outputs[i] + "\""),
+                     qPrintable(log[i]));
+        QVERIFY(log[0].contains(" output=0 "));
+        QFile source(out + "own.mp4");
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(source.readAll(), QByteArray("a source"));
+    }
+
+    // Stop ends the running file through the engine's stop endpoint: only that row reads
+    // "Stopped", and the next start begins again at row 0.
+    void stopEndsTheCurrentRowOnly()
+    {
+        RunWindow w(m_sandbox, "stop");
+        w.listRow("/v/a.flv", 10, 0, 10);
+        w.listRow("/v/b.flv", 10, 0, 10);
+        w.listRow("/v/c.flv", 10, 0, 10);
+        w.scripts = {connectAndEnd(0), {"connect", "send:7002:4", "stop"}};
+        w.dlg.OnConvert();
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("40%"), kWaitMs);
+        w.dlg.OnConvert();
+        QCOMPARE(w.statuses(), (QStringList{"Done", "Stopped", "Ready"}));
+        QVERIFY(!w.dlg.m_bConverting);
+        QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
+        QCOMPARE(w.dlg.m_progress->value(), 0);
+        QCOMPARE(w.dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
+        QVERIFY(w.enabled(1000));
+        QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 3, kWaitMs);
+        QCOMPARE(w.engineLog().last(), QStringLiteral("stopped"));
+
+        w.scripts = {{"connect", "send:7002:5", "stop"}};
+        w.dlg.OnConvert();
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("50%"), kWaitMs);
+        QVERIFY(loggedCommand(w.engineLog().at(3)).contains("\"/v/a.flv\""));
+        w.dlg.OnConvert();
+        QCOMPARE(w.statuses(), (QStringList{"Stopped", "Stopped", "Ready"}));
+        QVERIFY(w.shell.boxes.isEmpty());
+    }
+
+    // The checks of a start, each in its place: the first that fails shows its message
+    // and nothing starts.
+    void convertChecksInOrder_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("folder"); // "<out>": the test's output folder
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QString>("message"); // empty: the batch starts
+        QTest::addColumn<QMessageBox::Icon>("icon");
+        const QString noFile("No video file added!");
+        const QString noFolder("The output directory does not exists!");
+        const QString small("The width and height should not be less than 20.");
+        const QString large("The width and height should be less than 2000.");
+        const QString odd("The width and height should be multiples of 2.");
+        const auto info = QMessageBox::Information;
+        const auto warning = QMessageBox::Warning;
+        QTest::newRow("empty list first") << 0 << ""
+                                          << "1"
+                                          << "1" << noFile << info;
+        QTest::newRow("empty folder text") << 3 << ""
+                                           << "1"
+                                           << "1" << noFolder << info;
+        QTest::newRow("lone separator") << 3 << "/"
+                                        << "320"
+                                        << "240" << noFolder << info;
+        QTest::newRow("missing folder") << 3 << "<out>/missing"
+                                        << "320"
+                                        << "240" << noFolder << info;
+        QTest::newRow("a file") << 3 << "<out>/file"
+                                << "320"
+                                << "240" << noFolder << info;
+        QTest::newRow("width 19") << 3 << "<out>"
+                                  << "19"
+                                  << "240" << small << warning;
+        QTest::newRow("height not a number") << 3 << "<out>"
+                                             << "20"
+                                             << "abc" << small << warning;
+        QTest::newRow("2000") << 3 << "<out>"
+                              << "2000"
+                              << "240" << large << warning;
+        QTest::newRow("2001 is first too large") << 3 << "<out>"
+                                                 << "320"
+                                                 << "2001" << large << warning;
+        QTest::newRow("odd") << 3 << "<out>"
+                             << "21"
+                             << "240" << odd << warning;
+        QTest::newRow("20 x 20") << 3 << "<out>"
+                                 << "20"
+                                 << "20"
+                                 << "" << info;
+        QTest::newRow("1998 x 1998") << 3 << "<out>/"
+                                     << "1998"
+                                     << "1998"
+                                     << "" << info;
+    }
+    void convertChecksInOrder()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, folder);
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(QString, message);
+        QFETCH(QMessageBox::Icon, icon);
+        RunWindow w(m_sandbox, QStringLiteral("checks-%1").arg(QTest::currentDataTag()));
+        writeFile(w.outputFolder() + "/file", {});
+        const int starts[] = {30, 0, 5};
+        const int ends[] = {95, 120, 20};
+        for (int row = 0; row < rows; ++row)
+            w.listRow(QStringLiteral("/v/%1.flv").arg(row), 200, starts[row], ends[row]);
+        folder.replace("<out>", w.outputFolder());
+        w.dlg.m_editOutputDir->setText(folder);
+        w.dlg.m_editWidth->setText(width);
+        w.dlg.m_editHeight->setText(height);
+        w.scripts = {{"connect", "stop"}};
+        const QString label = w.buttonText();
+        w.dlg.OnConvert();
+
+        if (!message.isEmpty()) {
+            QCOMPARE(w.shell.boxes.size(), 1);
+            QCOMPARE(w.shell.boxes[0].text, message);
+            QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Warning"));
+            QCOMPARE(w.shell.boxes[0].icon, icon);
+            QVERIFY(w.shell.startedPrograms.isEmpty());
+            QVERIFY(!w.dlg.m_bConverting);
+            QCOMPARE(w.buttonText(), label);
+            QVERIFY(w.enabled(1000));
+            return;
+        }
+        QVERIFY(w.shell.boxes.isEmpty());
+        QCOMPARE(w.shell.startedPrograms, QStringList{m_sandbox.programFolder() + "kodex"});
+        QCOMPARE(w.dlg.m_strOutputDir, w.outputFolder() + "/");
+        QCOMPARE(w.dlg.m_progress->maximum(), 200);
+        QCOMPARE(w.dlg.m_nJobDuration, 65);
+        QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
+        QVERIFY(w.enabled(1010));
+        QVERIFY(!w.enabled(1000));
+        QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 1, kWaitMs);
+        w.dlg.OnConvert();
+        QCOMPARE(w.status(0), QStringLiteral("Stopped"));
+    }
+
+    void enableRules_data()
+    {
+        QTest::addColumn<int>("outputType");
+        QTest::addColumn<int>("videoFormat");
+        QTest::addColumn<int>("frameSize");
+        QTest::addColumn<bool>("formatOn");
+        QTest::addColumn<bool>("frameSizeOn");
+        QTest::addColumn<bool>("customSizeOn");
+        QTest::newRow("MP4 general, custom size") << 4 << 6 << 0 << true << true << true;
+        QTest::newRow("MP4 general, other size") << 4 << 6 << 1 << true << true << false;
+        QTest::newRow("MP4 device, first size") << 4 << 5 << 0 << true << true << false;
+        QTest::newRow("AVI") << 0 << 0 << 0 << false << true << false;
+        QTest::newRow("MP3") << 3 << 0 << 0 << false << false << false;
+        QTest::newRow("WMV") << 2 << 0 << 0 << true << true << false;
+    }
+    void enableRules()
+    {
+        QFETCH(int, outputType);
+        QFETCH(int, videoFormat);
+        QFETCH(int, frameSize);
+        QFETCH(bool, formatOn);
+        QFETCH(bool, frameSizeOn);
+        QFETCH(bool, customSizeOn);
+        RunWindow w(m_sandbox, "enable");
+        // The lists' entries do not matter here, only the selected indexes.
+        for (QComboBox* combo :
+             {w.dlg.m_comboOutputType, w.dlg.m_comboVideoFormat, w.dlg.m_comboFrameSize}) {
+            while (combo->count() < 7)
+                combo->addItem(QString::number(combo->count()));
+        }
+        w.dlg.m_comboOutputType->setCurrentIndex(outputType);
+        w.dlg.m_comboVideoFormat->setCurrentIndex(videoFormat);
+        w.dlg.m_comboFrameSize->setCurrentIndex(frameSize);
+
+        w.dlg.EnableControls(false, false);
+        for (int id : {1000, 1001, 1002, 1003, 1007, 1008, 1066, 1010, 1042, 1006, 1037, 1041, 1038,
+                       1017, 1018})
+            QVERIFY2(!w.enabled(id), qPrintable(QString::number(id)));
+        w.dlg.EnableControls(true, false);
+        for (int id : {1000, 1001, 1002, 1003, 1007, 1008, 1066, 1010, 1042, 1037, 1041})
+            QVERIFY2(w.enabled(id), qPrintable(QString::number(id)));
+        QCOMPARE(w.enabled(1006), formatOn);
+        QCOMPARE(w.enabled(1038), frameSizeOn);
+        QCOMPARE(w.enabled(1017), customSizeOn);
+        QCOMPARE(w.enabled(1018), customSizeOn);
+
+        // Relabelling leaves the button's enabled state alone.
+        const QString label = w.buttonText();
+        w.dlg.EnableControls(false, true);
+        QVERIFY(w.enabled(1010));
+        QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
+        w.dlg.EnableControls(false, false);
+        QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
+        w.dlg.EnableControls(true, true);
+        QVERIFY(!w.enabled(1010));
+        QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
+        QVERIFY(label != w.buttonText());
+    }
+
+    void browseOutputFillsTheEdit_data()
+    {
+        QTest::addColumn<QString>("picked"); // empty: cancelled
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cancelled") << ""
+                                   << "unchanged";
+        QTest::newRow("folder") << "/data/Videos"
+                                << "/data/Videos/";
+        QTest::newRow("root") << "/"
+                              << "/";
+    }
+    void browseOutputFillsTheEdit()
+    {
+        QFETCH(QString, picked);
+        QFETCH(QString, shown);
+        RunWindow w(m_sandbox, "browse");
+        w.dlg.m_editOutputDir->setText("unchanged");
+        const QString outputDir = w.dlg.m_strOutputDir;
+        w.shell.folderChoices = {picked};
+        w.dlg.OnBrowseOutput();
+        QCOMPARE(w.shell.folderTitles, QStringList{"Choose Folder:"});
+        QCOMPARE(w.dlg.m_editOutputDir->text(), shown);
+        QCOMPARE(w.dlg.m_strOutputDir, outputDir);
+    }
+
+    // A conversion whose engine fails, goes away or never connects reads "Failed", the batch
+    // goes on, and the completion says how many failed.
+    void failedConversionGoesOn_data()
+    {
+        QTest::addColumn<QStringList>("failingScript");
+        QTest::addColumn<int>("connectTimeoutMs");
+        QTest::newRow("negative end value") << connectAndEnd(-1) << 0;
+        QTest::newRow("closed without end report") << QStringList{"connect", "send:7002:3"} << 0;
+        QTest::newRow("never connects") << QStringList{} << 300;
+    }
+    void failedConversionGoesOn()
+    {
+        QFETCH(QStringList, failingScript);
+        QFETCH(int, connectTimeoutMs);
+        RunWindow w(m_sandbox, QStringLiteral("failing-%1").arg(QTest::currentDataTag()));
+        if (connectTimeoutMs > 0) {
+            w.dlg.m_engineLink->setConnectTimeout(connectTimeoutMs);
+            // The next row's engine gets the usual time again.
+            QObject::connect(w.dlg.m_engineLink, &EngineLink::runFailed, w.dlg.m_engineLink, [&] {
+                w.dlg.m_engineLink->setConnectTimeout(EngineLink::kDefaultConnectTimeoutMs);
+            });
+        }
+        w.listRow("/v/a.flv", 10, 0, 10);
+        w.listRow("/v/b.flv", 10, 0, 10);
+        w.scripts = {failingScript, connectAndEnd(0)};
+        w.dlg.OnConvert();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+        QCOMPARE(w.statuses(), (QStringList{"Failed", "Done"}));
+        QCOMPARE(w.shell.boxes.size(), 1);
+        QCOMPARE(w.shell.boxes[0].text,
+                 "1 of 2 files failed to convert. The others have been saved to:\r\n\r\n" +
+                     w.outputFolder() + "/\r\n\r\nOpen the folder now?");
+        QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
+    }
+
+    // Without its engine program the window says so once, for a batch as for a probe chain,
+    // and nothing waits.
+    void missingEngineIsReportedOnce()
+    {
+        RunWindow w(m_sandbox, "missing");
+        w.shell.onStart = nullptr; // the real start of the missing program
+        const QString engine = m_sandbox.programFolder() + "kodex";
+        QVERIFY(!QFile::exists(engine));
+        const QString missing = "The engine program is missing:\r\n\r\n" + engine;
+
+        w.listRow("/v/a.flv", 10, 0, 10);
+        w.listRow("/v/b.flv", 10, 0, 10);
+        w.dlg.OnConvert();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+        QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
+        QCOMPARE(w.shell.boxes.size(), 2);
+        QCOMPARE(w.shell.boxes[0].text, missing);
+        QVERIFY(w.shell.boxes[1].text.startsWith("2 of 2 files failed to convert."));
+
+        w.shell.boxes.clear();
+        w.addFiles({"/v/c.flv", "/v/d.flv"});
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1010), kWaitMs);
+        QCOMPARE(w.dlg.m_listData->topLevelItemCount(), 2);
+        QCOMPARE(w.shell.boxes.size(), 1);
+        QCOMPARE(w.shell.boxes[0].text, missing);
+        QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Warning"));
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestConversionRun, QApplication)
+#include "tst_ConversionRun.moc"
