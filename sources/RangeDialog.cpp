@@ -1,0 +1,83 @@
+#include "sources/RangeDialog.h"
+
+#include "app/Shell.h"
+#include "resources/DialogBuilder.h"
+#include "sources/FormatSeconds.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+CRangeDialog::CRangeDialog(QWidget* parent) : QDialog(parent)
+{
+    createControls(this, trimVideoTemplate());
+    setFixedSize(size()); // a modal frame: not resizable
+    DoDataExchange();
+    connect(qobject_cast<QPushButton*>(control(this, 1)), &QPushButton::clicked, this,
+            &CRangeDialog::OnOK);
+    connect(qobject_cast<QPushButton*>(control(this, 2)), &QPushButton::clicked, this,
+            &CRangeDialog::reject);
+    connect(qobject_cast<QPushButton*>(control(this, 1050)), &QPushButton::clicked, this,
+            &CRangeDialog::OnAll);
+}
+
+CRangeDialog::~CRangeDialog() = default;
+
+void CRangeDialog::DoDataExchange()
+{
+    m_staticLength = qobject_cast<QLabel*>(control(this, 1047));
+    m_staticFile = qobject_cast<QLabel*>(control(this, 1046));
+    m_editStart.attach(qobject_cast<QLineEdit*>(control(this, 1048)));
+    m_editEnd.attach(qobject_cast<QLineEdit*>(control(this, 1049)));
+}
+
+int CRangeDialog::DoModal(Shell& shell)
+{
+    OnInitDialog();
+    return shell.execDialog(*this);
+}
+
+bool CRangeDialog::OnInitDialog()
+{
+    m_editStart.SetSeconds(m_nStart);
+    ShowEnd(m_nEnd);
+    m_staticFile->setText(m_strFile);
+    m_staticLength->setText(QStringLiteral("Source Length: ") + FormatSeconds(m_nDuration));
+    return true;
+}
+
+void CRangeDialog::OnAll()
+{
+    m_editStart.SetSeconds(0);
+    ShowEnd(m_nDuration);
+}
+
+void CRangeDialog::ShowEnd(int seconds)
+{
+    m_editEnd.SetSeconds(seconds);
+    m_nEndShown = seconds;
+    m_strEndShownText = m_editEnd.text();
+}
+
+int CRangeDialog::EndSeconds() const
+{
+    return m_editEnd.text() == m_strEndShownText ? m_nEndShown : m_editEnd.GetSeconds();
+}
+
+void CRangeDialog::OnOK()
+{
+    m_nStart = m_editStart.GetSeconds();
+    m_nEnd = std::min(EndSeconds(), m_nDuration); // an end beyond the source is cut to it
+    if (m_nEnd == 0) {
+        m_nStart = 0;
+        m_nEnd = 1;
+    }
+    if (m_nStart >= m_nEnd)
+        m_nStart = m_nEnd - 1;
+    QDialog::accept();
+}
+
+void CRangeDialog::accept()
+{
+    OnOK();
+}

@@ -1,0 +1,259 @@
+#include "app/ClipmillDlg.h"
+#include "resources/DialogBuilder.h"
+#include "run/RunCells.h"
+#include "sources/FormatSeconds.h"
+#include "sources/RangeDialog.h"
+#include "sources/SourceTables.h"
+#include "tests/support/ScriptedShell.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+namespace
+{
+QStringList column(const QTreeWidget* list, int col)
+{
+    QStringList cells;
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        cells << list->topLevelItem(r)->text(col);
+    return cells;
+}
+
+QStringList rowCells(const QTreeWidget* list, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < list->columnCount(); ++c)
+        cells << list->topLevelItem(row)->text(c);
+    return cells;
+}
+
+CRangeDialog& trimDialog(QDialog& d)
+{
+    return *qobject_cast<CRangeDialog*>(&d);
+}
+
+void click(QDialog& d, int id)
+{
+    qobject_cast<QPushButton*>(control(&d, id))->click();
+}
+} // namespace
+
+// The two tables stay index-aligned through every list operation, and only the data
+// table's text forms reach the readers.
+class TestSourceList : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestSourceList(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private:
+    TestSandbox& m_sandbox;
+    std::unique_ptr<ScriptedShell> m_shell;
+    std::unique_ptr<CClipmillDlg> m_dlg;
+    int m_dialogsRun = 0;
+
+    QTreeWidget* files() const { return m_dlg->m_listFiles; }
+    QTreeWidget* data() const { return m_dlg->m_listData; }
+
+    // Listed files as the probe leaves them: "/v/<name>.flv" with the given lengths.
+    void listFiles(const QList<QPair<QString, int>>& sources)
+    {
+        for (const auto& [name, duration] : sources) {
+            const QString path = "/v/" + name + ".flv";
+            const QString seconds = QString::number(duration);
+            data()->addTopLevelItem(new QTreeWidgetItem({path, seconds, "0", seconds}));
+            files()->addTopLevelItem(new QTreeWidgetItem(
+                {path, FormatSeconds(duration), "00:00:00", FormatSeconds(duration), "Ready"}));
+        }
+    }
+
+    void addPending(const QString& path) { data()->addTopLevelItem(new QTreeWidgetItem({path})); }
+
+    void select(std::initializer_list<int> rows)
+    {
+        for (int r : rows)
+            files()->topLevelItem(r)->setSelected(true);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_shell = std::make_unique<ScriptedShell>(m_sandbox.programFolder());
+        m_shell->onStart = [](const QString&) { return true; }; // an engine that never answers
+        m_dialogsRun = 0;
+        m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
+        if (files()->columnCount() == 0) // until start-up creates the columns
+            files()->setHeaderLabels({"FLV Video", "Duration", "Start", "End", "Status"});
+        if (data()->columnCount() == 0)
+            data()->setHeaderLabels({"full path", "duration", "start", "end"});
+    }
+    void cleanup()
+    {
+        m_dlg.reset();
+        m_shell.reset();
+    }
+
+    void addAppendsPendingPathsOnly()
+    {
+        listFiles({{"listed", 5}});
+        m_shell->fileChoices << QStringList{"/v/b.flv", "/v/a one.flv", "/v/listed.flv"};
+        m_dlg->OnAdd();
+        QCOMPARE(m_shell->fileFilters, QList<QStringList>{{"Flv Files (*.flv)"}});
+        QCOMPARE(column(data(), kDataPath),
+                 QStringList({"/v/listed.flv", "/v/b.flv", "/v/a one.flv", "/v/listed.flv"}));
+        QCOMPARE(files()->topLevelItemCount(), 1);
+        QCOMPARE(rowCells(data(), 1), QStringList({"/v/b.flv", "", "", ""}));
+    }
+
+    void cancelledAddAddsNothing()
+    {
+        m_dlg->OnAdd();
+        QCOMPARE(m_shell->fileFilters.size(), 1);
+        QCOMPARE(data()->topLevelItemCount(), 0);
+        QVERIFY(m_shell->startedPrograms.isEmpty());
+        QVERIFY(m_dlg->control(1000)->isEnabled());
+    }
+
+    void removeDeletesTheSelectedRowsOfBoth()
+    {
+        listFiles({{"a", 10}, {"b", 20}, {"c", 30}, {"d", 40}, {"e", 50}});
+        m_dlg->OnRemove(); // nothing selected: nothing happens
+        QCOMPARE(files()->topLevelItemCount(), 5);
+        select({3, 1});
+        m_dlg->OnRemove();
+        QCOMPARE(column(files(), kFilePath), QStringList({"/v/a.flv", "/v/c.flv", "/v/e.flv"}));
+        QCOMPARE(column(files(), kFileDuration), QStringList({"00:00:10", "00:00:30", "00:00:50"}));
+        QCOMPARE(column(data(), kDataPath), column(files(), kFilePath));
+        QCOMPARE(column(data(), kDataDuration), QStringList({"10", "30", "50"}));
+        QVERIFY(m_shell->boxes.isEmpty());
+    }
+
+    void clearEmptiesBoth()
+    {
+        listFiles({{"a", 10}, {"b", 20}});
+        addPending("/v/pending.flv");
+        m_dlg->OnClear();
+        QCOMPARE(files()->topLevelItemCount(), 0);
+        QCOMPARE(data()->topLevelItemCount(), 0);
+        QCOMPARE(files()->columnCount(), 5);
+    }
+
+    void editTrimsTheUpperSelectedRowInBothTables()
+    {
+        listFiles({{"a", 100}, {"b", 7200}, {"c", 300}});
+        addPending("/v/pending.flv");
+        select({2, 1});
+        QStringList seen;
+        m_shell->onDialog = [&seen](QDialog& d) {
+            CRangeDialog& trim = trimDialog(d);
+            seen << trim.m_strFile << trim.m_editStart.text() << trim.m_editEnd.text();
+            trim.m_editStart.SetSeconds(65);
+            trim.m_editEnd.SetSeconds(3600);
+            click(d, 1);
+            return d.result();
+        };
+        m_dlg->OnEdit();
+        QCOMPARE(seen, QStringList({"/v/b.flv", "00:00:00", "02:00:00"}));
+        QCOMPARE(rowCells(files(), 1),
+                 QStringList({"/v/b.flv", "02:00:00", "00:01:05", "01:00:00", "Ready"}));
+        QCOMPARE(rowCells(data(), 1), QStringList({"/v/b.flv", "7200", "65", "3600"}));
+        QCOMPARE(rowCells(data(), 2), QStringList({"/v/c.flv", "300", "0", "300"}));
+        QCOMPARE(rowCells(data(), 3), QStringList({"/v/pending.flv", "", "", ""}));
+    }
+
+    void trimmedBackToTheWholeFileCountsAsUntrimmed()
+    {
+        listFiles({{"a", 7200}});
+        SourceTables(files(), data()).writeTrim(0, 65, 3600);
+        select({0});
+        QStringList seen;
+        m_shell->onDialog = [&seen](QDialog& d) {
+            seen << trimDialog(d).m_editStart.text() << trimDialog(d).m_editEnd.text();
+            click(d, 1050);
+            click(d, 1);
+            return d.result();
+        };
+        m_dlg->OnEdit();
+        QCOMPARE(seen, QStringList({"00:01:05", "01:00:00"}));
+        const QTreeWidgetItem* row = data()->topLevelItem(0);
+        QCOMPARE(row->text(kDataStart), QStringLiteral("0"));
+        QCOMPARE(row->text(kDataEnd), row->text(kDataDuration));
+        QCOMPARE(files()->topLevelItem(0)->text(kFileEnd), QStringLiteral("02:00:00"));
+    }
+
+    void leavingWithoutOkKeepsTheRow_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Cancel") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("close") << 2;
+    }
+    void leavingWithoutOkKeepsTheRow()
+    {
+        QFETCH(int, way);
+        listFiles({{"a", 600}});
+        SourceTables(files(), data()).writeTrim(0, 10, 20);
+        select({0});
+        m_shell->onDialog = [way](QDialog& d) {
+            d.show();
+            trimDialog(d).m_editStart.SetSeconds(1);
+            trimDialog(d).m_editEnd.SetSeconds(500);
+            if (way == 0)
+                click(d, 2);
+            else if (way == 1)
+                QTest::keyClick(&trimDialog(d).m_editEnd, Qt::Key_Escape);
+            else
+                d.close();
+            return d.isVisible() ? -1 : d.result();
+        };
+        m_dlg->OnEdit();
+        QCOMPARE(rowCells(data(), 0), QStringList({"/v/a.flv", "600", "10", "20"}));
+        QCOMPARE(rowCells(files(), 0),
+                 QStringList({"/v/a.flv", "00:10:00", "00:00:10", "00:00:20", "Ready"}));
+    }
+
+    void editWithoutSelectionWarns()
+    {
+        m_shell->onDialog = [this](QDialog&) { return ++m_dialogsRun, int(QDialog::Rejected); };
+        m_dlg->OnEdit(); // empty list: nothing at all
+        QVERIFY(m_shell->boxes.isEmpty());
+        listFiles({{"a", 10}});
+        m_dlg->OnEdit();
+        m_dlg->OnDblclkFileList();
+        QCOMPARE(m_shell->boxes.size(), 2);
+        for (const ScriptedShell::Box& box : std::as_const(m_shell->boxes)) {
+            QCOMPARE(box.text, QStringLiteral("Please select a file"));
+            QCOMPARE(box.caption, QStringLiteral("Warning"));
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        }
+        QCOMPARE(m_dialogsRun, 0);
+    }
+
+    void doubleClickEditsUnlessConverting()
+    {
+        m_shell->onDialog = [this](QDialog&) { return ++m_dialogsRun, int(QDialog::Rejected); };
+        listFiles({{"a", 10}});
+        select({0});
+        m_dlg->m_bConverting = true;
+        QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, QPoint(5, 60));
+        m_dlg->OnDblclkFileList();
+        QCOMPARE(m_dialogsRun, 0);
+        files()->topLevelItem(0)->setSelected(false);
+        m_dlg->OnDblclkFileList();
+        QVERIFY(m_shell->boxes.isEmpty());
+
+        m_dlg->m_bConverting = false;
+        select({0});
+        QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, QPoint(5, 60));
+        QCOMPARE(m_dialogsRun, 1);
+    }
+};
+
+REEL_TEST_MAIN(TestSourceList, QApplication)
+#include "tst_SourceList.moc"
