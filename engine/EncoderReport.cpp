@@ -23,8 +23,11 @@ void EncoderReport::addLine(const QByteArray& line)
         return;
     if (!m_inputSeconds)
         m_inputSeconds = parseDuration(line);
-    if (!m_inputVideoSize)
+    if (!m_inputVideoSize) {
         m_inputVideoSize = parseVideoSize(line);
+        if (m_inputVideoSize)
+            m_inputFrameRate = parseFrameRate(line);
+    }
 }
 
 std::optional<double> EncoderReport::parseDuration(const QByteArray& line)
@@ -49,4 +52,21 @@ std::optional<FrameSize> EncoderReport::parseVideoSize(const QByteArray& line)
     if (size.width <= 0 || size.height <= 0)
         return std::nullopt;
     return size;
+}
+
+std::optional<double> EncoderReport::parseFrameRate(const QByteArray& line)
+{
+    if (!line.contains(": Video: "))
+        return std::nullopt;
+    for (const char* unit : {" fps", " tbr"}) {
+        const QRegularExpression re(
+            QStringLiteral(", (\\d+(?:\\.\\d+)?)(k?)%1[,\\s]?").arg(QLatin1String(unit)));
+        const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
+        if (m.hasMatch()) {
+            const double rate = m.captured(1).toDouble() * (m.captured(2).isEmpty() ? 1 : 1000);
+            if (rate > 0)
+                return rate;
+        }
+    }
+    return std::nullopt;
 }

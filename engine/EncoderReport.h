@@ -7,7 +7,7 @@
 #include <optional>
 
 // What the encoder's log lines (its standard error) tell about the input: its length and
-// the size of its first video stream; and the last lines, kept for the run log.
+// the size and frame rate of its first video stream; and the last lines, kept for the run log.
 class EncoderReport
 {
 public:
@@ -17,17 +17,21 @@ public:
 
     std::optional<double> inputSeconds() const { return m_inputSeconds; }
     std::optional<FrameSize> inputVideoSize() const { return m_inputVideoSize; }
+    std::optional<double> inputFrameRate() const { return m_inputFrameRate; }
     const QList<QByteArray>& lastLines() const { return m_lastLines; }
 
     // "  Duration: 00:01:02.50, start: ..." gives 62.5; "Duration: N/A" and other lines nothing.
     static std::optional<double> parseDuration(const QByteArray& line);
     // "    Stream #0:0: Video: flv1, yuv420p, 320x240, ..." gives 320x240.
     static std::optional<FrameSize> parseVideoSize(const QByteArray& line);
+    // The same line's "25 fps" (or, without it, "25 tbr") gives 25.
+    static std::optional<double> parseFrameRate(const QByteArray& line);
 
 private:
     bool m_inInput = false;
     bool m_inputSeen = false;
     std::optional<double> m_inputSeconds;
     std::optional<FrameSize> m_inputVideoSize;
+    std::optional<double> m_inputFrameRate;
     QList<QByteArray> m_lastLines;
 };

@@ -72,8 +72,8 @@ void EngineSession::startEncoder(const QList<QByteArray>& options)
     if (OptionAdaptation::needsEncoderList(options))
         encoders = EncoderList::query(m_encoder, m_runtimeFolder);
     m_adapted = OptionAdaptation::adapt(options, encoders);
-    if (m_adapted.needsSourceSize)
-        m_adapted = OptionAdaptation::adapt(options, encoders, sourceSize(options));
+    if (m_adapted.needsSource)
+        m_adapted = OptionAdaptation::adapt(options, encoders, sourceFacts(options));
 
     const QString output = QString::fromUtf8(m_adapted.arguments.last());
     m_arguments = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin")};
@@ -89,11 +89,11 @@ void EngineSession::startEncoder(const QList<QByteArray>& options)
     m_runner.start({m_encoder, m_arguments, output});
 }
 
-std::optional<FrameSize> EngineSession::sourceSize(const QList<QByteArray>& options) const
+OptionAdaptation::SourceFacts EngineSession::sourceFacts(const QList<QByteArray>& options) const
 {
     const qsizetype in = options.indexOf("-i");
     if (in < 0 || in + 1 >= options.size())
-        return std::nullopt;
+        return {};
     QProcess encoder;
     encoder.setStandardInputFile(QProcess::nullDevice());
     encoder.setStandardOutputFile(QProcess::nullDevice());
@@ -102,12 +102,12 @@ std::optional<FrameSize> EngineSession::sourceSize(const QList<QByteArray>& opti
     if (!encoder.waitForFinished(kSourceProbeTimeoutMs)) {
         encoder.kill();
         encoder.waitForFinished(1000);
-        return std::nullopt;
+        return {};
     }
     EncoderReport report;
     for (const QByteArray& line : encoder.readAllStandardError().split('\n'))
         report.addLine(line);
-    return report.inputVideoSize();
+    return {report.inputVideoSize(), report.inputFrameRate()};
 }
 
 void EngineSession::onProgress(int seconds)

@@ -30,7 +30,7 @@ public:
 private:
     int fault(const QString& problem, bool reportToWindow);
     void startEncoder(const QList<QByteArray>& options);
-    std::optional<FrameSize> sourceSize(const QList<QByteArray>& options) const;
+    OptionAdaptation::SourceFacts sourceFacts(const QList<QByteArray>& options) const;
     void onProgress(int seconds);
     void onRunFinished();
     void writeLog(const QString& result);

@@ -53,6 +53,11 @@ void seekOnInput(Adapted* a)
     a->trim = Trim{args.at(in + 3).toDouble(), args.at(in + 5).toDouble()};
     const QByteArray start = args.at(in + 3);
     args.remove(in + 2, 2);
+    // A start of 0 needs no seek, and seeking to 0 loses frames of some FLV files.
+    if (a->trim->start == 0) {
+        a->changes << QStringLiteral("trim: -ss %1 dropped").arg(text(start));
+        return;
+    }
     args.insert(in, start);
     args.insert(in, "-ss");
     a->changes << QStringLiteral("trim: -ss %1 moved before -i").arg(text(start));
@@ -141,7 +146,7 @@ void fitFrameSize(Adapted* a, std::optional<FrameSize> sourceSize)
     if (codec == "h263") {
         const std::optional<FrameSize> picture = wanted ? wanted : sourceSize;
         if (!picture) {
-            a->needsSourceSize = true;
+            a->needsSource = true;
             return;
         }
         const FrameSize frame = nearestH263Size(*picture);
@@ -169,7 +174,63 @@ void fitFrameSize(Adapted* a, std::optional<FrameSize> sourceSize)
     }
 }
 
+// MPEG-1 takes only its standard frame rates.
+void fitFrameRate(Adapted* a, std::optional<double> sourceRate)
+{
+    QList<QByteArray>& args = a->arguments;
+    const qsizetype codecAt = lastValueOf(args, kVideoCodecOptions);
+    if (codecAt < 0 || args.at(codecAt) != "mpeg1video" || args.contains("-vn"))
+        return;
+    const qsizetype rateAt = lastValueOf(args, {"-r"});
+    std::optional<double> rate = sourceRate;
+    if (rateAt >= 0) {
+        bool ok = false;
+        rate = args.at(rateAt).toDouble(&ok);
+        if (!ok)
+            return;
+    }
+    if (!rate) {
+        a->needsSource = true;
+        return;
+    }
+    const QByteArray standard = mpeg1FrameRate(*rate);
+    if (standard.isEmpty())
+        return;
+    a->changes << QStringLiteral("frame rate %1 -> %2").arg(*rate).arg(text(standard));
+    if (rateAt >= 0) {
+        args[rateAt] = standard;
+    } else {
+        args.insert(args.size() - 1, "-r");
+        args.insert(args.size() - 1, standard);
+    }
+}
+
 } // namespace
+
+QByteArray mpeg1FrameRate(double rate)
+{
+    static const struct {
+        double value;
+        const char* text;
+    } kRates[] = {{24000.0 / 1001, "24000/1001"}, {24, "24"}, {25, "25"},
+                  {30000.0 / 1001, "30000/1001"}, {30, "30"}, {50, "50"},
+                  {60000.0 / 1001, "60000/1001"}, {60, "60"}};
+    if (rate <= 0)
+        return kRates[2].text;
+    const char* nearest = kRates[0].text;
+    double best = -1;
+    for (const auto& r : kRates) {
+        // The encoder log shows rates to two decimals (23.98 for 24000/1001).
+        if (std::fabs(rate - r.value) < 0.006)
+            return {};
+        const double distance = std::fabs(std::log(rate / r.value));
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = r.text;
+        }
+    }
+    return nearest;
+}
 
 bool needsEncoderList(const QList<QByteArray>& arguments)
 {
@@ -202,13 +263,14 @@ FrameSize evenSize(const FrameSize& wanted)
 }
 
 Adapted adapt(const QList<QByteArray>& arguments, const QSet<QByteArray>& encoders,
-              std::optional<FrameSize> sourceSize)
+              const SourceFacts& source)
 {
     Adapted a;
     a.arguments = arguments;
     seekOnInput(&a);
     replaceCodecs(&a, encoders);
-    fitFrameSize(&a, sourceSize);
+    fitFrameSize(&a, source.size);
+    fitFrameRate(&a, source.frameRate);
     return a;
 }
 

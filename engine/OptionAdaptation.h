@@ -19,12 +19,18 @@ struct Trim {
     double length = 0;
 };
 
+// What is known of the source before the run.
+struct SourceFacts {
+    std::optional<FrameSize> size;
+    std::optional<double> frameRate;
+};
+
 struct Adapted {
     QList<QByteArray> arguments; // the options after the encoder itself
     QStringList changes;         // one line per change, for the run log
     std::optional<Trim> trim;
-    // Set when the frame size depends on the source's, which was not given.
-    bool needsSourceSize = false;
+    // Set when the result depends on source facts that were not given.
+    bool needsSource = false;
 };
 
 // True when adapting depends on the encoder's list of codecs.
@@ -38,10 +44,12 @@ inline constexpr FrameSize kH263Sizes[] = {
 FrameSize nearestH263Size(const FrameSize& wanted);
 // The even size closest to the wanted one with its aspect kept.
 FrameSize evenSize(const FrameSize& wanted);
+// The MPEG-1 frame rate nearest to a rate, as "-r" writes it; empty when the rate is one.
+QByteArray mpeg1FrameRate(double rate);
 
 // arguments: the options after the encoder; encoders: the codec names it offers;
-// sourceSize: the source's frame size when known.
+// source: what is known of the source, when anything.
 Adapted adapt(const QList<QByteArray>& arguments, const QSet<QByteArray>& encoders,
-              std::optional<FrameSize> sourceSize = std::nullopt);
+              const SourceFacts& source = {});
 
 } // namespace OptionAdaptation

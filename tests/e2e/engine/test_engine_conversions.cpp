@@ -112,6 +112,11 @@ private Q_SLOTS:
             << "mp3"
             << ""
             << "mp3" << QSize() << 2.0;
+        QTest::newRow("MP3 trimmed from the start")
+            << "sorenson.flv" << QByteArray(" -ss 0 -t 2 -vn -ab 64k -ac 2 ") << "f0.mp3"
+            << "mp3"
+            << ""
+            << "mp3" << QSize() << 2.0;
         QTest::newRow("iPod MPEG4")
             << "sorenson.flv"
             << QByteArray(" -f mp4 -vcodec libxvid -b 1024k -bufsize 2500k -maxrate 2500k -g 250 "

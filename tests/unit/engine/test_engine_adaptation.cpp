@@ -5,7 +5,7 @@
 
 using namespace OptionAdaptation;
 
-Q_DECLARE_METATYPE(std::optional<FrameSize>)
+Q_DECLARE_METATYPE(SourceFacts)
 Q_DECLARE_METATYPE(FrameSize)
 
 namespace
@@ -39,11 +39,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("command");
         QTest::addColumn<QByteArray>("encoders");
-        QTest::addColumn<std::optional<FrameSize>>("source");
+        QTest::addColumn<SourceFacts>("source");
         QTest::addColumn<QByteArray>("expected");
 
         const QByteArray all = "libx264 libxvid libopencore_amrnb aac";
-        const std::optional<FrameSize> none;
+        const SourceFacts none;
         QTest::newRow("libfaac becomes aac")
             << QByteArray("-y -i a.flv -f mp4 -vcodec libx264 -s 320x240 -acodec libfaac -ac 2 -ab "
                           "128k o.mp4")
@@ -85,6 +85,14 @@ private Q_SLOTS:
             << QByteArray("-y -i a.flv -vcodec mpeg2video -b 2000k o.mpg") << all << none
             << QByteArray("-y -i a.flv -vcodec mpeg2video -b 2000k -vf "
                           "scale=trunc(iw/2)*2:trunc(ih/2)*2 o.mpg");
+        QTest::newRow("mpeg1 of a 15 fps source")
+            << QByteArray("-y -i a.flv -vcodec mpeg1video -b 2000k -s 320x240 o.mpg") << all
+            << SourceFacts{FrameSize{320, 240}, 15.0}
+            << QByteArray("-y -i a.flv -vcodec mpeg1video -b 2000k -s 320x240 -r 24000/1001 o.mpg");
+        QTest::newRow("mpeg1 of a 29.97 fps source")
+            << QByteArray("-y -i a.flv -vcodec mpeg1video -s 320x240 o.mpg") << all
+            << SourceFacts{FrameSize{320, 240}, 29.97}
+            << QByteArray("-y -i a.flv -vcodec mpeg1video -s 320x240 o.mpg");
         QTest::newRow("an existing filter is kept")
             << QByteArray("-y -i a.flv -vcodec libx264 -vf hflip o.mp4") << all << none
             << QByteArray("-y -i a.flv -vcodec libx264 -vf hflip,scale=trunc(iw/2)*2:trunc(ih/2)*2 "
@@ -111,12 +119,15 @@ private Q_SLOTS:
             << QByteArray("-y -i a.flv -vcodec h263 -vf scale=72:144,pad=176:144:52:0 o.3gp");
         QTest::newRow("h263 original from the source's size")
             << QByteArray("-y -i a.flv -vcodec h263 o.3gp") << all
-            << std::optional<FrameSize>(FrameSize{320, 240})
+            << SourceFacts{FrameSize{320, 240}, 25.0}
             << QByteArray("-y -i a.flv -vcodec h263 -vf scale=352:264,pad=352:288:0:12 o.3gp");
         QTest::newRow("trim seeks on the input")
             << QByteArray("-y -i a.flv -ss 30 -t 60 -f mp4 -vcodec libx264 -s 320x240 o.mp4") << all
             << none
             << QByteArray("-y -ss 30 -i a.flv -t 60 -f mp4 -vcodec libx264 -s 320x240 o.mp4");
+        QTest::newRow("a trim from the start needs no seek")
+            << QByteArray("-y -i a.flv -ss 0 -t 60 -vn -ab 128k o.mp3") << all << none
+            << QByteArray("-y -i a.flv -t 60 -vn -ab 128k o.mp3");
         QTest::newRow("a seek elsewhere stays")
             << QByteArray("-y -i a.flv -f mp4 -ss 30 -t 60 o.mp4") << all << none
             << QByteArray("-y -i a.flv -f mp4 -ss 30 -t 60 o.mp4");
@@ -132,11 +143,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, command);
         QFETCH(QByteArray, encoders);
-        QFETCH(std::optional<FrameSize>, source);
+        QFETCH(SourceFacts, source);
         QFETCH(QByteArray, expected);
         const Adapted a = adapt(words(command), names(encoders), source);
         QCOMPARE(a.arguments.join(' '), expected);
-        QVERIFY(!a.needsSourceSize);
+        QVERIFY(!a.needsSource);
         QCOMPARE(a.changes.isEmpty(), command == expected);
     }
 
@@ -149,11 +160,12 @@ private Q_SLOTS:
         QVERIFY(!adapt(words("-y -i a.flv -vn o.mp3"), {}).trim);
     }
 
-    void h263WithoutAnySizeAsksForTheSource()
+    void h263OrMpeg1WithoutSourceFactsAsksForThem()
     {
         const Adapted a = adapt(words("-y -i a.flv -vcodec h263 o.3gp"), {});
-        QVERIFY(a.needsSourceSize);
+        QVERIFY(a.needsSource);
         QCOMPARE(a.arguments, words("-y -i a.flv -vcodec h263 o.3gp"));
+        QVERIFY(adapt(words("-y -i a.flv -vcodec mpeg1video o.mpg"), {}).needsSource);
     }
 
     void asksTheEncoderOnlyWhenNeeded()
@@ -187,6 +199,16 @@ private Q_SLOTS:
         QFETCH(FrameSize, wanted);
         QFETCH(FrameSize, expected);
         QCOMPARE(nearestH263Size(wanted), expected);
+    }
+
+    void mpeg1Rates()
+    {
+        QCOMPARE(mpeg1FrameRate(25), QByteArray());
+        QCOMPARE(mpeg1FrameRate(23.98), QByteArray());
+        QCOMPARE(mpeg1FrameRate(15), QByteArray("24000/1001"));
+        QCOMPARE(mpeg1FrameRate(12), QByteArray("24000/1001"));
+        QCOMPARE(mpeg1FrameRate(35), QByteArray("30"));
+        QCOMPARE(mpeg1FrameRate(1000), QByteArray("60"));
     }
 
     void evenSizes_data()

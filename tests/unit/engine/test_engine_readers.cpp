@@ -142,6 +142,33 @@ private Q_SLOTS:
         QCOMPARE(EncoderReport::parseVideoSize(line), size);
     }
 
+    void frameRates_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<std::optional<double>>("rate");
+        QTest::newRow("fps") << QByteArray(
+                                    "  Stream #0:1: Video: flv1, yuv420p, 400x226, 200 kb/s, "
+                                    "15 fps, 15 tbr, 1k tbn")
+                             << std::optional<double>(15);
+        QTest::newRow("decimal") << QByteArray(
+                                        "  Stream #0:0: Video: h264, yuv420p, 320x240, 29.97 "
+                                        "fps, 29.97 tbr, 1k tbn")
+                                 << std::optional<double>(29.97);
+        QTest::newRow("tbr only") << QByteArray(
+                                         "  Stream #0:0: Video: flv1, yuv420p, 320x240, 25 tbr, "
+                                         "1k tbn")
+                                  << std::optional<double>(25);
+        QTest::newRow("audio") << QByteArray("  Stream #0:1: Audio: mp3, 44100 Hz, stereo")
+                               << std::optional<double>();
+    }
+
+    void frameRates()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(std::optional<double>, rate);
+        QCOMPARE(EncoderReport::parseFrameRate(line), rate);
+    }
+
     void reportReadsOnlyTheFirstInput()
     {
         EncoderReport report;
@@ -158,6 +185,7 @@ private Q_SLOTS:
             report.addLine(line);
         QCOMPARE(report.inputSeconds(), std::optional<double>(3.0));
         QCOMPARE(report.inputVideoSize(), std::optional<FrameSize>(FrameSize{321, 241}));
+        QCOMPARE(report.inputFrameRate(), std::optional<double>(25));
         QCOMPARE(report.lastLines().size(), qMin<qsizetype>(9, EncoderReport::kKeptLines));
         for (int i = 0; i < 40; ++i)
             report.addLine("line " + QByteArray::number(i));
