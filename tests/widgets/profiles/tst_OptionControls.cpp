@@ -80,15 +80,7 @@ void TestOptionControls::init()
     m_shell = std::make_unique<ScriptedShell>(m_sandbox.programFolder());
     m_shell->onStart = [](const QString&) { return true; };
     m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
-    m_dlg->OnInitDialog();
-    // The start-up choices, until the window's start-up makes them itself.
-    m_dlg->m_comboOutputType->setCurrentIndex(4);
-    m_dlg->FillOutputTypeOptions();
-    m_dlg->m_radioOriginal->setChecked(true);
-    const int entries = m_dlg->m_comboQuality->count();
-    m_dlg->m_sliderQuality->setRange(0, entries - 1);
-    m_dlg->m_sliderQuality->setValue(entries * 3 / 5);
-    m_dlg->m_comboQuality->setCurrentIndex(m_dlg->m_sliderQuality->value());
+    QVERIFY(m_dlg->OnInitDialog());
     m_dlg->show();
 }
 
