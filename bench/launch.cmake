@@ -1,0 +1,4 @@
+# The launch benchmark: LaunchEngine up to the engine's first report, against the bare encoder.
+add_executable(launch_driver launch_driver.cpp)
+target_link_libraries(launch_driver PRIVATE reelui)
+set_target_properties(launch_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

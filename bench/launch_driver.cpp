@@ -1,0 +1,133 @@
+// The cost of one engine launch: LaunchEngine with a probe command, up to the engine's
+// first report (for a probe, its end report), against running the bare encoder with the
+// same options to its end. Prints both medians in milliseconds and their ratio.
+// Usage: launch_driver <program folder with kodex and mp22.dll> <file.flv> <runs>
+#include "app/ClipmillDlg.h"
+#include "app/Shell.h"
+#include "run/EngineLink.h"
+#include "run/EngineProtocol.h"
+#include "run/ProbeCommand.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+
+constexpr int kBoundMs = 60000;
+
+class BenchShell final : public Shell
+{
+public:
+    explicit BenchShell(QString program) : m_program(std::move(program)) { m_clock.start(); }
+
+    QString programFilePath() override { return m_program; }
+    QMessageBox::StandardButton messageBox(QWidget*, const QString& text, const QString&,
+                                           QMessageBox::Icon, QMessageBox::StandardButtons) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return QMessageBox::Ok;
+    }
+    QStringList openFileNames(QWidget*, const QString&) override { return {}; }
+    QString chooseFolder(QWidget*, const QString&) override { return {}; }
+    int execDialog(QDialog&) override { return QDialog::Rejected; }
+    void openUrl(const QUrl&) override {}
+    bool startDetached(const QString& program) override
+    {
+        return QProcess::startDetached(program, {});
+    }
+    quint32 tickCount() override { return quint32(m_clock.elapsed()); }
+
+private:
+    QString m_program;
+    QElapsedTimer m_clock;
+};
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// Milliseconds from LaunchEngine to the first report of the run; negative on failure.
+double timeLaunch(CClipmillDlg& dlg, const QString& source, const QString& bitmap)
+{
+    QEventLoop loop;
+    bool reported = false;
+    const auto report =
+        QObject::connect(dlg.m_engineLink, &EngineLink::message, &loop, [&](int, int) {
+            reported = true;
+            loop.quit();
+        });
+    const auto failure =
+        QObject::connect(dlg.m_engineLink, &EngineLink::runFailed, &loop, [&] { loop.quit(); });
+    QTimer::singleShot(kBoundMs, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    dlg.m_bProbing = true;
+    dlg.LaunchEngine(probeCommand(dlg.m_strWorkDll, source, bitmap));
+    loop.exec();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    QObject::disconnect(report);
+    QObject::disconnect(failure);
+    return reported ? ms : -1;
+}
+
+// Milliseconds of the bare encoder doing the same probe; negative on failure.
+double timeBareEncoder(const QString& source, const QString& bitmap)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess encoder;
+    encoder.start(QStringLiteral("ffmpeg"),
+                  {"-v", "error", "-i", source, "-y", "-f", "image2", "-t", "0.001", bitmap});
+    if (!encoder.waitForFinished(kBoundMs) || encoder.exitCode() != 0)
+        return -1;
+    return clock.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: launch_driver <program folder> <file.flv> <runs>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]) + "/";
+    const QString source = QString::fromLocal8Bit(argv[2]);
+    const int runs = std::max(1, atoi(argv[3]));
+    BenchShell shell(folder + "reelpress");
+    CClipmillDlg dlg(shell);
+    dlg.OnInitDialog();
+
+    QList<double> launches, bare;
+    const QString bitmap = folder + "bench.bmp";
+    // One warm-up of each, then the two alternate.
+    for (int run = -1; run < runs; ++run) {
+        const double b = timeBareEncoder(source, bitmap);
+        const double l = timeLaunch(dlg, source, bitmap);
+        if (b < 0 || l < 0) {
+            std::fprintf(stderr, "run %d failed (bare %.1f, launch %.1f)\n", run, b, l);
+            return 1;
+        }
+        if (run >= 0) {
+            bare << b;
+            launches << l;
+        }
+    }
+    const double b = median(bare);
+    const double l = median(launches);
+    std::printf("runs: %d each (median)\n", runs);
+    std::printf("bare encoder, probe to its end:            %8.1f ms\n", b);
+    std::printf("LaunchEngine to the engine's first report: %8.1f ms\n", l);
+    std::printf("per-launch overhead:                       %8.1f ms\n", l - b);
+    std::printf("ratio:                                     %8.2f\n", l / b);
+    return 0;
+}
