@@ -2,6 +2,8 @@
 
 #include "profiles/ConversionSettings.h"
 
+#include <iterator>
+
 namespace
 {
 

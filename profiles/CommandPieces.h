@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 
 // Pieces shared by the command builders. Every non-empty piece begins with its own blank.
 
