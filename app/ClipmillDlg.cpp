@@ -98,8 +98,9 @@ void CClipmillDlg::DoDataExchange()
 }
 
 // The message map, in its designed order. Only user actions are wired, as the platform
-// notifies only those; programmatic changes never re-enter a handler. Painting, the
-// minimised icon, sizing and closing arrive as the window's own events below.
+// notifies only those; programmatic changes never re-enter a handler. The mouse press,
+// sizing and closing arrive as the window's own events (closing: ClipmillDlgClosing.cpp);
+// the platform draws the minimised window's icon from the window icon.
 void CClipmillDlg::WireMessageMap()
 {
     auto clicked = [this](int id, void (CClipmillDlg::*handler)()) {
