@@ -27,15 +27,7 @@ bool StopEndpoint::listen(const QString& runtimeFolder, QString* error)
 {
     const QString path =
         runtimeFolder + QLatin1Char('/') + QLatin1String(EngineProtocol::kStopEndpoint);
-    // The lock makes "is another engine there, else take over" one step between engines.
-    m_lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-    m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale
-    if (!m_lock->tryLock(0)) {
-        *error = m_lock->error() == QLockFile::LockFailedError
-                     ? QStringLiteral("another engine is running")
-                     : QStringLiteral("cannot lock %1.lock").arg(path);
-        return false;
-    }
+    // An engine that answers is alive; a socket nobody answers on was left by one that died.
     QLocalSocket probe;
     probe.connectToServer(path);
     if (probe.waitForConnected(kAliveCheckMs)) {

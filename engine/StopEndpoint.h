@@ -4,17 +4,15 @@
 
 #include <QHash>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <memory>
 
 class QLocalSocket;
 
 // The engine's own endpoint "kodex2" in the runtime folder, where the window asks a running
-// engine to stop. Only one engine holds it at a time; a socket left by a crashed engine is
-// taken over.
+// engine to stop. An engine refuses to run while another answers there; a socket left by a
+// crashed engine is taken over.
 class StopEndpoint : public QObject
 {
     Q_OBJECT
@@ -37,7 +35,6 @@ private:
     void onReadable(QLocalSocket* peer);
 
     QLocalServer m_server;
-    std::unique_ptr<QLockFile> m_lock;
     QHash<QLocalSocket*, LineBuffer> m_buffers;
     QList<QPointer<QLocalSocket>> m_askers;
     bool m_requested = false;
