@@ -1,0 +1,130 @@
+// Runs one batch through the real main window, as a user would: Add answered with the given
+// files, "..." with the given folder, then Convert; the engine and encoder are the real ones
+// beside the program. Prints how long probing and converting took, in milliseconds.
+// Usage: batch_driver <program folder> <output folder> <file.flv>...
+#include "app/ClipmillDlg.h"
+#include "app/Shell.h"
+#include "run/RunCells.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+
+constexpr int kAddButton = 1000;
+constexpr int kBrowseButton = 1008;
+constexpr int kConvertButton = 1010;
+constexpr int kBoundMs = 30 * 60 * 1000;
+
+// The real engine start and clock; the chooser, folder picker and boxes answered.
+class BenchShell final : public Shell
+{
+public:
+    BenchShell(QString program, QStringList files, QString folder)
+        : m_program(std::move(program)), m_files(std::move(files)), m_folder(std::move(folder))
+    {
+        m_clock.start();
+    }
+
+    QStringList warnings;
+    bool completed = false;
+
+    QString programFilePath() override { return m_program; }
+    QMessageBox::StandardButton messageBox(QWidget*, const QString& text, const QString& caption,
+                                           QMessageBox::Icon, QMessageBox::StandardButtons) override
+    {
+        if (caption == QLatin1String("Conversion Completed"))
+            completed = true;
+        else
+            warnings << text;
+        return QMessageBox::No;
+    }
+    QStringList openFileNames(QWidget*, const QString&) override { return m_files; }
+    QString chooseFolder(QWidget*, const QString&) override { return m_folder; }
+    int execDialog(QDialog&) override { return QDialog::Rejected; }
+    void openUrl(const QUrl&) override {}
+    bool startDetached(const QString& program) override
+    {
+        return QProcess::startDetached(program, {});
+    }
+    quint32 tickCount() override { return quint32(m_clock.elapsed()); }
+
+private:
+    QString m_program;
+    QStringList m_files;
+    QString m_folder;
+    QElapsedTimer m_clock;
+};
+
+// Runs the event loop until done() holds; false when the bound passes first.
+bool runUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || waited.elapsed() > kBoundMs)
+            loop.quit();
+    });
+    check.start(10);
+    loop.exec();
+    return done();
+}
+
+void press(CClipmillDlg& dlg, int id)
+{
+    qobject_cast<QAbstractButton*>(dlg.control(id))->click();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: batch_driver <program folder> <output folder> <file>...\n");
+        return 2;
+    }
+    BenchShell shell(args[1] + QStringLiteral("/reelpress"), args.mid(3), args[2]);
+    CClipmillDlg dlg(shell);
+    dlg.OnInitDialog();
+    dlg.show();
+
+    QElapsedTimer phase;
+    phase.start();
+    press(dlg, kAddButton);
+    const bool probed = runUntil([&] {
+        return dlg.control(kAddButton)->isEnabled() &&
+               dlg.m_listFiles->topLevelItemCount() == dlg.m_listData->topLevelItemCount();
+    });
+    const qint64 probeMs = phase.elapsed();
+    if (!probed || dlg.m_listFiles->topLevelItemCount() != args.size() - 3) {
+        std::fprintf(stderr, "probing failed: %s\n", qPrintable(shell.warnings.join("; ")));
+        return 1;
+    }
+
+    press(dlg, kBrowseButton);
+    phase.restart();
+    press(dlg, kConvertButton);
+    const bool converted = runUntil([&] { return shell.completed; });
+    const qint64 convertMs = phase.elapsed();
+    int done = 0;
+    for (int row = 0; row < dlg.m_listFiles->topLevelItemCount(); ++row)
+        done += dlg.m_listFiles->topLevelItem(row)->text(kFileStatus) == QLatin1String("Done");
+    std::printf("probe_ms %lld\nconvert_ms %lld\ndone %d\n", probeMs, convertMs, done);
+    if (!converted || done != dlg.m_listFiles->topLevelItemCount()) {
+        std::fprintf(stderr, "the batch did not complete: %s\n",
+                     qPrintable(shell.warnings.join("; ")));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,170 @@
+#include "tests/e2e/window/WindowSession.h"
+
+#include "app/ClipmillDlg.h"
+#include "app/ProfileFile.h"
+#include "resources/DialogBuilder.h"
+#include "run/RunCells.h"
+#include "sources/RangeDialog.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace
+{
+
+constexpr int kAddButton = 1000;
+constexpr int kEditButton = 1003;
+constexpr int kBrowseButton = 1008;
+constexpr int kConvertButton = 1010;
+constexpr int kTrimOk = 1;
+
+// A time in seconds as the digits typed into an "hh:mm:ss" field.
+QString typedDigits(int seconds)
+{
+    return QString::asprintf("%02d%02d%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+}
+
+void typeTime(VDateTimeEdit& field, int seconds)
+{
+    field.setFocus();
+    QTest::keyClick(&field, Qt::Key_Home);
+    QTest::keyClicks(&field, typedDigits(seconds));
+}
+
+} // namespace
+
+WindowSession::WindowSession(TestSandbox& sandbox, int outerHeight)
+{
+    // The program folder holds option.ini and the probe bitmaps, and links to the build's
+    // engine and encoder image.
+    const QString folder = sandbox.programFolder();
+    const QString bin = QFile::decodeName(qgetenv("REEL_BIN_DIR"));
+    for (const char* name : {"kodex", "mp22.dll"}) {
+        const QString link = folder + QLatin1String(name);
+        if (!QFileInfo::exists(link))
+            QFile::link(bin + QLatin1Char('/') + QLatin1String(name), link);
+    }
+    if (outerHeight > 0)
+        ProfileFile::writeText(folder + QStringLiteral("option.ini"), QStringLiteral("Status"),
+                               QStringLiteral("Height"), QString::number(outerHeight));
+
+    m_shell = std::make_unique<ScriptedShell>(folder);
+    m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
+    m_dlg->OnInitDialog();
+    m_dlg->show();
+    connect(m_dlg->m_listFiles, &QTreeWidget::itemChanged, this, &WindowSession::recordStatus);
+}
+
+WindowSession::~WindowSession() = default;
+
+void WindowSession::recordStatus(QTreeWidgetItem* item, int column)
+{
+    if (column != kFileStatus)
+        return;
+    const int row = m_dlg->m_listFiles->indexOfTopLevelItem(item);
+    QStringList& history = m_statusHistory[row];
+    if (history.isEmpty() || history.last() != item->text(kFileStatus))
+        history.append(item->text(kFileStatus));
+}
+
+void WindowSession::click(int id)
+{
+    auto* button = qobject_cast<QAbstractButton*>(m_dlg->control(id));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+bool WindowSession::add(const QStringList& paths, int boundMs)
+{
+    m_shell->fileChoices.append(paths);
+    click(kAddButton);
+    QWidget* addButton = m_dlg->control(kAddButton);
+    return QTest::qWaitFor(
+        [&] {
+            return addButton->isEnabled() && m_dlg->m_listFiles->topLevelItemCount() ==
+                                                 m_dlg->m_listData->topLevelItemCount();
+        },
+        boundMs);
+}
+
+void WindowSession::choose(int listId, int index)
+{
+    auto* list = qobject_cast<QComboBox*>(m_dlg->control(listId));
+    QVERIFY(list);
+    QVERIFY2(index < list->count(),
+             qPrintable(QStringLiteral("list %1 has no entry %2").arg(listId).arg(index)));
+    list->setCurrentIndex(index);
+    Q_EMIT list->activated(index);
+}
+
+void WindowSession::trim(int row, int start, int end)
+{
+    QTreeWidget* list = m_dlg->m_listFiles;
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    QVERIFY(item);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    QVERIFY(item->isSelected());
+    bool asked = false;
+    m_shell->onDialog = [&](QDialog& dialog) {
+        asked = true;
+        auto& range = static_cast<CRangeDialog&>(dialog);
+        range.show();
+        typeTime(range.m_editStart, start);
+        typeTime(range.m_editEnd, end);
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(control(&range, kTrimOk)), Qt::LeftButton);
+        return range.result();
+    };
+    click(kEditButton);
+    m_shell->onDialog = nullptr;
+    QVERIFY(asked);
+}
+
+bool WindowSession::convert(const QString& outputFolder, int boundMs)
+{
+    QDir().mkpath(outputFolder);
+    m_shell->folderChoices.append(outputFolder);
+    click(kBrowseButton);
+    const qsizetype completions = boxesCaptioned(QStringLiteral("Conversion Completed")).size();
+    m_statusHistory.clear();
+    click(kConvertButton);
+    return QTest::qWaitFor(
+        [&] {
+            return !m_dlg->m_bConverting &&
+                   boxesCaptioned(QStringLiteral("Conversion Completed")).size() > completions;
+        },
+        boundMs);
+}
+
+void WindowSession::pressConvert()
+{
+    click(kConvertButton);
+}
+
+int WindowSession::rowCount() const
+{
+    return m_dlg->m_listFiles->topLevelItemCount();
+}
+
+QString WindowSession::cell(int row, int column) const
+{
+    const QTreeWidgetItem* item = m_dlg->m_listFiles->topLevelItem(row);
+    return item ? item->text(column) : QString();
+}
+
+QList<ScriptedShell::Box> WindowSession::boxesCaptioned(const QString& caption) const
+{
+    QList<ScriptedShell::Box> found;
+    for (const ScriptedShell::Box& box : m_shell->boxes) {
+        if (box.caption == caption)
+            found.append(box);
+    }
+    return found;
+}

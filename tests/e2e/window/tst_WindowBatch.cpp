@@ -1,0 +1,258 @@
+// A batch as a user runs it from the window: files probed and listed (or refused), a row
+// trimmed, percentages rising, rows turning "Done", the completion question, Stop, a file
+// that fails, and one file added twice.
+#include "app/ClipmillDlg.h"
+#include "run/RunCells.h"
+#include "tests/e2e/window/Media.h"
+#include "tests/e2e/window/WindowSession.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+namespace
+{
+
+constexpr int kOutputTypeList = 1042;
+constexpr int kVideoFormatList = 1006;
+constexpr int kFrameSizeList = 1038;
+constexpr int kAddButton = 1000;
+constexpr int kConvertButton = 1010;
+
+constexpr int kOutputTypeMp3 = 3;
+constexpr int kOutputTypeMp4 = 4;
+constexpr int kIphoneH264 = 3;
+constexpr int kSize640x480 = 0;
+
+constexpr int kProbeBoundMs = 60000;
+constexpr int kBatchBoundMs = 180000;
+
+const QRegularExpression kPercent(QStringLiteral("^(\\d+)%$"));
+
+// The percentages a row showed, in order; -1 for a text that is no percentage.
+QList<int> percentagesOf(const QStringList& history)
+{
+    QList<int> values;
+    for (const QString& text : history) {
+        const QRegularExpressionMatch match = kPercent.match(text);
+        values.append(match.hasMatch() ? match.captured(1).toInt() : -1);
+    }
+    return values;
+}
+
+QString buttonText(CClipmillDlg& dlg, int id)
+{
+    return qobject_cast<QAbstractButton*>(dlg.control(id))->text();
+}
+
+} // namespace
+
+class TestWindowBatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestWindowBatch(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void wholeBatchFromTheWindow();
+    void stopEndsTheRunningFile();
+    void aFileThatFailsIsNotDone();
+    void oneFileAddedTwiceGivesTwoOutputs();
+
+private:
+    QString media(const QString& name) const { return m_sandbox.root() + "/media/" + name; }
+    QString outputFolder(const QString& name) const
+    {
+        return m_sandbox.root() + "/out/" + name + '/';
+    }
+    // Chooses "iPhone (H.264)" at 640x480: slow enough here for progress to show.
+    void chooseIphone640();
+
+    TestSandbox& m_sandbox;
+    std::unique_ptr<WindowSession> m_window;
+};
+
+void TestWindowBatch::initTestCase()
+{
+    QVERIFY(Media::makeFlv(media("sorenson mp3.flv"), {"flv1", "libmp3lame", {640, 480}, 6}));
+    QVERIFY(Media::makeFlv(media("h264 aac.flv"), {"libx264", "aac", {320, 240}, 3}));
+    QVERIFY(Media::makeFlv(media("Ordner mit Leerzeichen/Straße ñ 321.flv"),
+                           {"flv1", "aac", {321, 241}, 2}));
+    QVERIFY(Media::makeFlv(media("long.flv"), {"flv1", "libmp3lame", {640, 480}, 30}));
+    QFile broken(media("broken.flv"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("FLV\x01 this is no video at all\n");
+}
+
+void TestWindowBatch::init()
+{
+    m_window = std::make_unique<WindowSession>(m_sandbox);
+}
+
+void TestWindowBatch::cleanup()
+{
+    m_window.reset();
+}
+
+void TestWindowBatch::chooseIphone640()
+{
+    m_window->choose(kOutputTypeList, kOutputTypeMp4);
+    m_window->choose(kVideoFormatList, kIphoneH264);
+    m_window->choose(kFrameSizeList, kSize640x480);
+}
+
+void TestWindowBatch::wholeBatchFromTheWindow()
+{
+    WindowSession& w = *m_window;
+    CClipmillDlg& dlg = w.dlg();
+    const QStringList chosen{media("sorenson mp3.flv"), media("broken.flv"), media("h264 aac.flv"),
+                             media("Ordner mit Leerzeichen/Straße ñ 321.flv")};
+    QVERIFY(w.add(chosen, kProbeBoundMs));
+
+    // The unreadable file is refused with one message; the others are listed in order.
+    const QList<ScriptedShell::Box> warnings = w.boxesCaptioned(QStringLiteral("Warning"));
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings[0].text, QStringLiteral("Failed to load: ") + media("broken.flv"));
+    QCOMPARE(w.rowCount(), 3);
+    const QStringList listed{chosen[0], chosen[2], chosen[3]};
+    const QStringList lengths{"00:00:06", "00:00:03", "00:00:02"};
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(w.cell(row, kFilePath), listed[row]);
+        QCOMPARE(w.cell(row, kFileDuration), lengths[row]);
+        QCOMPARE(w.cell(row, kFileStart), QStringLiteral("00:00:00"));
+        QCOMPARE(w.cell(row, kFileEnd), lengths[row]);
+        QCOMPARE(w.cell(row, kFileStatus), QStringLiteral("Ready"));
+    }
+    QVERIFY(QDir(m_sandbox.programFolder()).entryList({"*.bmp"}).size() <= 1);
+
+    w.trim(1, 1, 3);
+    QCOMPARE(w.cell(1, kFileStart), QStringLiteral("00:00:01"));
+    QCOMPARE(w.cell(1, kFileEnd), QStringLiteral("00:00:03"));
+
+    chooseIphone640();
+    const QString folder = outputFolder("batch");
+    w.shell().boxAnswers = {QMessageBox::Yes};
+    QVERIFY(w.convert(folder, kBatchBoundMs));
+
+    // Every row rose through percentages that never fall, then read "Done".
+    bool anyPercentage = false;
+    for (int row = 0; row < 3; ++row) {
+        const QStringList history = w.statusHistory(row);
+        qInfo("row %d: %s", row, qPrintable(history.join(QStringLiteral(", "))));
+        QVERIFY2(!history.isEmpty() && history.last() == QStringLiteral("Done"),
+                 qPrintable(history.join(", ")));
+        const QList<int> percentages = percentagesOf(history.mid(0, history.size() - 1));
+        QVERIFY2(!percentages.contains(-1), qPrintable(history.join(", ")));
+        QVERIFY2(std::is_sorted(percentages.begin(), percentages.end()),
+                 qPrintable(history.join(", ")));
+        anyPercentage = anyPercentage || !percentages.isEmpty();
+    }
+    QVERIFY(anyPercentage);
+
+    const QList<ScriptedShell::Box> completed =
+        w.boxesCaptioned(QStringLiteral("Conversion Completed"));
+    QCOMPARE(completed.size(), 1);
+    QCOMPARE(completed[0].text, QStringLiteral("All files have been converted and saved to:\r\n"
+                                               "\r\n") +
+                                    folder + QStringLiteral("\r\n\r\nOpen the folder now?"));
+    QCOMPARE(completed[0].icon, QMessageBox::Question);
+    QCOMPARE(w.shell().openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+    QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Start"));
+    QVERIFY(dlg.control(kAddButton)->isEnabled());
+    QCOMPARE(dlg.m_progress->value(), 0);
+    QCOMPARE(dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
+
+    const QStringList outputs{"sorenson mp3.mp4", "h264 aac.mp4", "Straße ñ 321.mp4"};
+    const QList<double> seconds{6, 2, 2};
+    for (int row = 0; row < 3; ++row) {
+        const Media::Probe out = Media::probe(folder + outputs[row]);
+        QVERIFY2(out.readable, qPrintable(outputs[row]));
+        QCOMPARE(out.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(out.size, QSize(640, 480));
+        QVERIFY2(qAbs(out.duration - seconds[row]) < 0.15, qPrintable(Media::describe(out)));
+    }
+}
+
+void TestWindowBatch::stopEndsTheRunningFile()
+{
+    WindowSession& w = *m_window;
+    CClipmillDlg& dlg = w.dlg();
+    QVERIFY(w.add({media("long.flv")}, kProbeBoundMs));
+    chooseIphone640();
+    const QString folder = outputFolder("stopped");
+    QDir().mkpath(folder);
+    w.shell().folderChoices.append(folder);
+    w.click(1008);
+    w.pressConvert();
+    QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Stop"));
+    QVERIFY(!dlg.control(kAddButton)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(kPercent.match(w.cell(0, kFileStatus)).hasMatch(), kBatchBoundMs);
+
+    w.pressConvert();
+    QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Stopped"));
+    QVERIFY(!dlg.m_bConverting);
+    QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Start"));
+    QVERIFY(dlg.control(kAddButton)->isEnabled());
+    QCOMPARE(dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
+    // The partial output would look like a finished file: the engine removes it.
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).isEmpty(), 5000);
+    QVERIFY(w.boxesCaptioned(QStringLiteral("Conversion Completed")).isEmpty());
+}
+
+void TestWindowBatch::aFileThatFailsIsNotDone()
+{
+    WindowSession& w = *m_window;
+    const QString doomed = media("doomed.flv");
+    QVERIFY(QFile::copy(media("h264 aac.flv"), doomed));
+    QVERIFY(w.add({media("h264 aac.flv"), doomed}, kProbeBoundMs));
+    QCOMPARE(w.rowCount(), 2);
+    QVERIFY(QFile::remove(doomed));
+
+    const QString folder = outputFolder("failed");
+    QVERIFY(w.convert(folder, kBatchBoundMs));
+    QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Done"));
+    QCOMPARE(w.cell(1, kFileStatus), QStringLiteral("Failed"));
+    const QList<ScriptedShell::Box> completed =
+        w.boxesCaptioned(QStringLiteral("Conversion Completed"));
+    QCOMPARE(completed.size(), 1);
+    QVERIFY2(completed[0].text.startsWith(
+                 QStringLiteral("1 of 2 files failed to convert. The others have been saved to:")),
+             qPrintable(completed[0].text));
+    QVERIFY(QFileInfo::exists(folder + "h264 aac.mp4"));
+    QVERIFY(!QFileInfo::exists(folder + "doomed.mp4"));
+}
+
+void TestWindowBatch::oneFileAddedTwiceGivesTwoOutputs()
+{
+    WindowSession& w = *m_window;
+    QVERIFY(w.add({media("sorenson mp3.flv")}, kProbeBoundMs));
+    QVERIFY(w.add({media("sorenson mp3.flv")}, kProbeBoundMs));
+    QCOMPARE(w.rowCount(), 2);
+    w.trim(1, 4, 5);
+    w.choose(kOutputTypeList, kOutputTypeMp3);
+
+    const QString folder = outputFolder("twice");
+    QVERIFY(w.convert(folder, kBatchBoundMs));
+    const Media::Probe whole = Media::probe(folder + "sorenson mp3.mp3");
+    const Media::Probe cut = Media::probe(folder + "sorenson mp3 (2).mp3");
+    QVERIFY2(qAbs(whole.duration - 6) < 0.1, qPrintable(Media::describe(whole)));
+    QVERIFY2(qAbs(cut.duration - 1) < 0.1, qPrintable(Media::describe(cut)));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+REEL_TEST_MAIN(TestWindowBatch, QApplication)
+
+#include "tst_WindowBatch.moc"
