@@ -27,6 +27,7 @@ void CRangeDialog::DoDataExchange()
 {
     m_staticLength = qobject_cast<QLabel*>(control(this, 1047));
     m_staticFile = qobject_cast<QLabel*>(control(this, 1046));
+    m_staticFile->setTextFormat(Qt::PlainText); // a file name is never markup
     m_editStart.attach(qobject_cast<QLineEdit*>(control(this, 1048)));
     m_editEnd.attach(qobject_cast<QLineEdit*>(control(this, 1049)));
 }

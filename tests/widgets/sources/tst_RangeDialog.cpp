@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         ScriptedShell shell(m_sandbox.programFolder());
         CRangeDialog dlg;
-        dlg.m_strFile = QStringLiteral("/videos/clip one.flv");
+        dlg.m_strFile = QStringLiteral("/videos/<b>clip</b> & one.flv");
         dlg.m_nDuration = 205;
         dlg.m_nEnd = 205;
         QStringList seen;
@@ -51,8 +51,9 @@ private Q_SLOTS:
             return int(QDialog::Rejected);
         };
         QCOMPARE(dlg.DoModal(shell), int(QDialog::Rejected));
-        QCOMPARE(seen, QStringList({"Trim Video", "/videos/clip one.flv", "Source Length: 00:03:25",
-                                    "00:00:00", "00:03:25"}));
+        QCOMPARE(seen, QStringList({"Trim Video", "/videos/<b>clip</b> & one.flv",
+                                    "Source Length: 00:03:25", "00:00:00", "00:03:25"}));
+        QCOMPARE(dlg.m_staticFile->textFormat(), Qt::PlainText);
     }
 
     void isBuiltFromItsTemplate()
