@@ -137,8 +137,8 @@ void fitFrameSize(Adapted* a, std::optional<FrameSize> sourceSize)
     if (codecAt < 0)
         return;
     const QByteArray codec = args.at(codecAt);
-    const bool xvidStandIn = codec == "mpeg4" && lastValueOf(args, {"-vtag"}) >= 0 &&
-                             args.at(lastValueOf(args, {"-vtag"})) == "xvid";
+    const qsizetype tagAt = lastValueOf(args, {"-vtag"});
+    const bool xvidStandIn = codec == "mpeg4" && tagAt >= 0 && args.at(tagAt) == "xvid";
     const qsizetype sizeAt = lastValueOf(args, {"-s"});
     const std::optional<FrameSize> wanted =
         sizeAt >= 0 ? parseFrameSize(args.at(sizeAt)) : std::nullopt;
