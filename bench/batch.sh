@@ -4,13 +4,15 @@
 # commands the engine ran, back to back, directly. Prints both times and their ratio, and the
 # peak memory of the window and of the engine against a minimal Qt widget program and a bare
 # ffmpeg run. The window converts with its start-up profile, "iPod (MPEG4)" 320x240.
-# Usage: bench/batch.sh [build folder] [files] [seconds per file]
+# Usage: bench/batch.sh [build folder] [runs] [files] [seconds per file]
+#        (the window and the direct commands alternate; the medians of the runs are compared)
 #        (build the targets reelpress, kodex, batch_driver and batch_qt_baseline first)
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
-count=${2:-10}
-seconds=${3:-20}
+runs=${2:-3}
+count=${3:-10}
+seconds=${4:-20}
 bin=$build/bin
 driver=$build/bench/batch_driver
 baseline=$build/bench/batch_qt_baseline
@@ -37,12 +39,14 @@ pid=\$!
 hwm=0
 while [[ -r /proc/\$pid/status ]]; do
     state=
-    while read -r key value _; do
-        case \$key in
-            VmHWM:) hwm=\$value ;;
-            State:) state=\$value ;;
-        esac
-    done </proc/\$pid/status
+    {
+        while read -r key value _; do
+            case \$key in
+                VmHWM:) hwm=\$value ;;
+                State:) state=\$value ;;
+            esac
+        done </proc/\$pid/status
+    } 2>/dev/null
     [[ \$state == Z || -z \$state ]] && break
     sleep 0.05
 done
@@ -65,34 +69,50 @@ done
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Through the window.
-/usr/bin/time -f %M -o "$scratch/window_rss" \
-    "$driver" "$program" "$scratch/out" "${files[@]}" >"$scratch/window_times"
-probe_ms=$(awk '$1 == "probe_ms" {print $2}' "$scratch/window_times")
-window_ms=$(awk '$1 == "convert_ms" {print $2}' "$scratch/window_times")
+# Through the window: Add, then Convert; the driver times both phases.
+window_run() {
+    rm -f "$scratch"/out/* "$(find "$HOME" -name kodex.log)"
+    /usr/bin/time -f %M -a -o "$scratch/window_rss" \
+        "$driver" "$program" "$scratch/out" "${files[@]}" >"$scratch/window_times"
+    awk '$1 == "probe_ms" {print $2}' "$scratch/window_times" >>"$scratch/probe_ms"
+    awk '$1 == "convert_ms" {print $2}' "$scratch/window_times" >>"$scratch/window_ms"
+}
 
 # The same encoder commands, straight from the engine's run log, back to back.
-log=$(find "$HOME" -name kodex.log | head -n 1)
-awk '/\] conversion$/ {getline; if (sub(/^ran: /, "")) print}' "$log" >"$scratch/commands"
-[[ $(wc -l <"$scratch/commands") -eq $count ]] || { echo "expected $count conversions in $log" >&2; exit 1; }
-if grep -q '"' "$scratch/commands"; then
-    echo "a logged command holds a quoted argument; this script splits on blanks only" >&2
-    exit 1
-fi
-rm -f "$scratch"/out/*
-start=$(now_ms)
-while read -r -a command; do
-    /usr/bin/time -f %M -a -o "$scratch/ffmpeg_rss" "${command[@]}" </dev/null >/dev/null 2>&1
-done <"$scratch/commands"
-direct_ms=$(($(now_ms) - start))
+direct_run() {
+    local log start
+    log=$(find "$HOME" -name kodex.log | head -n 1)
+    awk '/\] conversion$/ {getline; if (sub(/^ran: /, "")) print}' "$log" >"$scratch/commands"
+    [[ $(wc -l <"$scratch/commands") -eq $count ]] || { echo "expected $count conversions in $log" >&2; exit 1; }
+    if grep -q '"' "$scratch/commands"; then
+        echo "a logged command holds a quoted argument; this script splits on blanks only" >&2
+        exit 1
+    fi
+    rm -f "$scratch"/out/*
+    start=$(now_ms)
+    while read -r -a command; do
+        /usr/bin/time -f %M -a -o "$scratch/ffmpeg_rss" "${command[@]}" </dev/null >/dev/null 2>&1
+    done <"$scratch/commands"
+    echo $(($(now_ms) - start)) >>"$scratch/direct_ms"
+}
+
+for run in $(seq "$runs"); do
+    echo "run $run of $runs..."
+    window_run
+    direct_run
+done
 
 /usr/bin/time -f %M -o "$scratch/qt_rss" "$baseline"
 
 max_of() { sort -n "$1" | tail -n 1; }
-awk -v n="$count" -v s="$seconds" -v probe="$probe_ms" -v window="$window_ms" -v direct="$direct_ms" \
+median_of() { sort -n "$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+awk -v n="$count" -v s="$seconds" -v runs="$runs" -v probe="$(median_of "$scratch/probe_ms")" \
+    -v window="$(median_of "$scratch/window_ms")" -v direct="$(median_of "$scratch/direct_ms")" \
+    -v windows="$(paste -sd' ' "$scratch/window_ms")" -v directs="$(paste -sd' ' "$scratch/direct_ms")" \
     -v wr="$(max_of "$scratch/window_rss")" -v qr="$(max_of "$scratch/qt_rss")" \
     -v kr="$(max_of "$scratch/kodex_hwm")" -v fr="$(max_of "$scratch/ffmpeg_rss")" 'BEGIN {
-    printf "batch: %d files of %d s, converted to iPod (MPEG4) 320x240\n", n, s
+    printf "batch: %d files of %d s, converted to iPod (MPEG4) 320x240; medians of %d runs\n", n, s, runs
+    printf "  window runs (ms): %s   direct runs (ms): %s\n", windows, directs
     printf "window, probing on Add:     %8.1f s\n", probe / 1000
     printf "window, Convert to the end: %8.1f s\n", window / 1000
     printf "direct encoder commands:    %8.1f s\n", direct / 1000
