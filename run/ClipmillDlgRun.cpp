@@ -3,7 +3,6 @@
 
 #include "app/ProfileFile.h"
 #include "app/Shell.h"
-#include "profiles/ConversionSettings.h"
 #include "run/EngineLink.h"
 #include "run/EngineProtocol.h"
 #include "run/OutputNaming.h"
