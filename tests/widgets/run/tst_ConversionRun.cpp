@@ -1,3 +1,4 @@
+#include "app/ProfileFile.h"
 #include "run/EngineLink.h"
 #include "run/ProbeCommand.h"
 #include "tests/widgets/run/RunWindow.h"
@@ -55,7 +56,18 @@ private Q_SLOTS:
     {
         RunWindow w(m_sandbox, "probe-chain");
         w.scripts = {probeReply(3725), probeReply(5), probeReply(1), probeReply(2)};
+        // Work already queued is done before the first engine starts.
+        bool queuedWorkDone = false;
+        QList<bool> doneAtLaunch;
+        const auto startEngine = w.shell.onStart;
+        w.shell.onStart = [&](const QString& program) {
+            doneAtLaunch << queuedWorkDone;
+            return startEngine(program);
+        };
+        QMetaObject::invokeMethod(
+            &w.dlg, [&] { queuedWorkDone = true; }, Qt::QueuedConnection);
         w.addFiles({"/v/a.flv", "/v/b b.flv", "/v/c.flv"});
+        QCOMPARE(doneAtLaunch, QList<bool>{true});
         QVERIFY(!w.enabled(1010));
         QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItemCount(), 3, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1010), kWaitMs);
@@ -94,6 +106,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 4, kWaitMs);
         QVERIFY(w.engineLog()[3].endsWith(program + "4.bmp\""));
         QCOMPARE(w.dlg.m_nProbeCount, 4);
+
+        // The hand-off keys are written anew for every launch.
+        const QString handOff = w.dlg.m_strWorkDir + "kodexx.ini";
+        QCOMPARE(ProfileFile::readText(handOff, "Command", "M", {}), QStringLiteral("1"));
+        w.scripts = {connectAndEnd(0), connectAndEnd(0), connectAndEnd(0), connectAndEnd(0)};
+        w.dlg.OnConvert();
+        QCOMPARE(ProfileFile::readText(handOff, "Command", "M", {}), QStringLiteral("0"));
+        QCOMPARE(ProfileFile::readText(handOff, "Command", "W", {}),
+                 QString::number(w.dlg.m_engineLink->windowNumber()));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
     }
 
     // A file whose probe fails is dropped with its message and the next is probed; after a
