@@ -5,7 +5,8 @@
 
 // Encodes the command text of the hand-off file: each byte plus a key byte, written as
 // two capital letters. The engine decodes it with the same key.
-class CStringEntry {
+class CStringEntry
+{
 public:
     static constexpr std::array<unsigned char, 4> kKey{0x4B, 0x6F, 0x64, 0x78};
 
