@@ -58,15 +58,15 @@ std::optional<double> EncoderReport::parseFrameRate(const QByteArray& line)
 {
     if (!line.contains(": Video: "))
         return std::nullopt;
-    for (const char* unit : {" fps", " tbr"}) {
-        const QRegularExpression re(
-            QStringLiteral(", (\\d+(?:\\.\\d+)?)(k?)%1[,\\s]?").arg(QLatin1String(unit)));
-        const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
-        if (m.hasMatch()) {
-            const double rate = m.captured(1).toDouble() * (m.captured(2).isEmpty() ? 1 : 1000);
-            if (rate > 0)
-                return rate;
-        }
+    static const QRegularExpression fps(QStringLiteral(", (\\d+(?:\\.\\d+)?)(k?) fps(?:,|\\s|$)"));
+    static const QRegularExpression tbr(QStringLiteral(", (\\d+(?:\\.\\d+)?)(k?) tbr(?:,|\\s|$)"));
+    for (const QRegularExpression* re : {&fps, &tbr}) {
+        const QRegularExpressionMatch m = re->match(QString::fromLatin1(line));
+        if (!m.hasMatch())
+            continue;
+        const double rate = m.captured(1).toDouble() * (m.captured(2).isEmpty() ? 1 : 1000);
+        if (rate > 0)
+            return rate;
     }
     return std::nullopt;
 }
