@@ -31,12 +31,10 @@ public:
     // Ends the encoder; finished() follows once it is gone and its partial output removed.
     void stop();
 
-    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     bool stopRequested() const { return m_stopRequested; }
     // What the run came to; meaningful after finished().
     RunFacts facts() const;
     const EncoderReport& report() const { return m_report; }
-    const ProgressReader& progress() const { return m_progress; }
 
 Q_SIGNALS:
     // Whole seconds of output written so far, each time that number rises.

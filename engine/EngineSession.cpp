@@ -122,7 +122,7 @@ void EngineSession::onRunFinished()
     const std::optional<double> sourceSeconds = m_runner.report().inputSeconds();
     if (m_runner.stopRequested()) {
         // The window already counts the run as stopped: answer, and report nothing more.
-        writeLog(RunOutcomes::describe(RunOutcome::Stopped));
+        writeLog(RunOutcome::Stopped);
         m_stop.answerStopped();
         QCoreApplication::exit(kExitSucceeded);
         return;
@@ -151,7 +151,7 @@ void EngineSession::onRunFinished()
     }
     m_window.send({EngineProtocol::ENGINE_DONE, value});
     m_window.close();
-    writeLog(RunOutcomes::describe(outcome) + detail);
+    writeLog(outcome, detail);
     QCoreApplication::exit(outcome == RunOutcome::Succeeded ? kExitSucceeded : kExitRunFailed);
 }
 
@@ -176,7 +176,7 @@ int EngineSession::failureValue() const
     return m_handOff.probe ? 0 : -1;
 }
 
-void EngineSession::writeLog(const QString& result)
+void EngineSession::writeLog(RunOutcome outcome, const QString& detail)
 {
     QStringList ran{forLog(m_encoder)};
     for (const QString& argument : std::as_const(m_arguments))
@@ -188,8 +188,8 @@ void EngineSession::writeLog(const QString& result)
                  ran.join(QLatin1Char(' ')));
     for (const QString& change : std::as_const(m_adapted.changes))
         entry += QStringLiteral("adapted: %1\n").arg(change);
-    entry += QStringLiteral("result: %1\n").arg(result);
-    if (!result.startsWith(RunOutcomes::describe(RunOutcome::Succeeded))) {
+    entry += QStringLiteral("result: %1%2\n").arg(RunOutcomes::describe(outcome), detail);
+    if (outcome != RunOutcome::Succeeded && outcome != RunOutcome::Stopped) {
         entry += QStringLiteral("encoder's last lines:\n");
         for (const QByteArray& line : m_runner.report().lastLines())
             entry += QStringLiteral("  %1\n").arg(QString::fromUtf8(line));

@@ -33,7 +33,7 @@ private:
     OptionAdaptation::SourceFacts sourceFacts(const QList<QByteArray>& options) const;
     void onProgress(int seconds);
     void onRunFinished();
-    void writeLog(const QString& result);
+    void writeLog(RunOutcome outcome, const QString& detail = QString());
     int failureValue() const;
 
     QString m_workFolder;
