@@ -17,8 +17,10 @@ namespace
 
 constexpr int kToolBoundMs = 60000;
 
-// Runs a tool to its end within the bound; its standard output, or nothing on failure.
-std::optional<QByteArray> run(const QString& program, const QStringList& arguments)
+// Runs a tool to its end within the bound; its standard output, or nothing on failure or,
+// with quiet, when it printed anything on its standard error.
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
+                              bool quiet = false)
 {
     QProcess tool;
     tool.start(program, arguments);
@@ -28,6 +30,8 @@ std::optional<QByteArray> run(const QString& program, const QStringList& argumen
         return std::nullopt;
     }
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    if (quiet && !tool.readAllStandardError().trimmed().isEmpty())
         return std::nullopt;
     return tool.readAllStandardOutput();
 }
@@ -127,6 +131,13 @@ Probe probe(const QString& path)
         result.audioKbits = audioBytes * 8 / 1000.0 / result.duration;
     }
     return result;
+}
+
+bool decodesCleanly(const QString& path)
+{
+    return run(QStringLiteral(REEL_FFMPEG_PATH),
+               {"-v", "error", "-nostdin", "-i", path, "-f", "null", "-"}, true)
+        .has_value();
 }
 
 QString describe(const Probe& p)

@@ -36,6 +36,9 @@ struct Probe {
 
 Probe probe(const QString& path);
 
+// Whether ffmpeg decodes every frame of the file without a single error.
+bool decodesCleanly(const QString& path);
+
 // "mp4 h264/aac 320x240 2ch 2.00 s 950 kbit/s"
 QString describe(const Probe& probe);
 

@@ -104,6 +104,17 @@ void WindowSession::choose(int listId, int index)
     Q_EMIT list->activated(index);
 }
 
+void WindowSession::typeInto(int editId, const QString& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(m_dlg->control(editId));
+    QVERIFY(edit);
+    QVERIFY(edit->isEnabled());
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QCOMPARE(edit->text(), text);
+}
+
 void WindowSession::trim(int row, int start, int end)
 {
     QTreeWidget* list = m_dlg->m_listFiles;

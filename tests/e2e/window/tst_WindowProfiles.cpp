@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QSize>
 #include <QTest>
 #include <memory>
@@ -20,6 +21,8 @@ constexpr int kOutputTypeList = 1042;
 constexpr int kVideoFormatList = 1006;
 constexpr int kFrameSizeList = 1038;
 constexpr int kChannelList = 1041;
+constexpr int kWidthEdit = 1017;
+constexpr int kHeightEdit = 1018;
 constexpr int kKeep = -1; // the list keeps what the choices before it selected
 
 constexpr int kProbeBoundMs = 60000;
@@ -61,10 +64,12 @@ private Q_SLOTS:
     void initTestCase();
     void convertsWithEveryProfile_data();
     void convertsWithEveryProfile();
+    void convertsAtChosenFrameSizes_data();
+    void convertsAtChosenFrameSizes();
     void cleanupTestCase();
 
 private:
-    void checkOutput(const QString& path, double expectedSeconds, const QSize& sourceSize);
+    QList<Media::Probe> convertBatch(const QString& extension);
 
     TestSandbox& m_sandbox;
     std::unique_ptr<WindowSession> m_window;
@@ -154,6 +159,30 @@ void TestWindowProfiles::convertsWithEveryProfile_data()
     // clang-format on
 }
 
+// Converts the batch into a new folder; the two outputs, probed, in row order.
+QList<Media::Probe> TestWindowProfiles::convertBatch(const QString& extension)
+{
+    const QString folder = m_sandbox.root() + QStringLiteral("/out/%1 profile/").arg(++m_batch);
+    if (!m_window->convert(folder, kBatchBoundMs)) {
+        qWarning("the batch did not end");
+        return {};
+    }
+    QList<Media::Probe> outputs;
+    for (int row = 0; row < m_window->rowCount(); ++row) {
+        const QString path =
+            folder + QFileInfo(m_window->cell(row, kFilePath)).completeBaseName() + '.' + extension;
+        outputs.append(Media::probe(path));
+        qInfo("%s, %s: %s (chose %s)", qPrintable(m_window->cell(row, kFileStatus)),
+              qPrintable(path.section(QLatin1Char('/'), -1)),
+              qPrintable(Media::describe(outputs.last())),
+              qPrintable(m_window->dlg().m_comboQuality->currentText()));
+        if (m_window->cell(row, kFileStatus) != QLatin1String("Done") ||
+            !Media::decodesCleanly(path))
+            outputs.last().readable = false;
+    }
+    return outputs;
+}
+
 void TestWindowProfiles::convertsWithEveryProfile()
 {
     QFETCH(int, type);
@@ -179,52 +208,93 @@ void TestWindowProfiles::convertsWithEveryProfile()
         return;
     const int kbits = BitrateValue(m_window->dlg().m_comboQuality->currentText());
 
-    const QString folder = m_sandbox.root() + QStringLiteral("/out/%1 profile/").arg(++m_batch);
-    QVERIFY(m_window->convert(folder, kBatchBoundMs));
-    QCOMPARE(m_window->cell(0, kFileStatus), QStringLiteral("Done"));
-    QCOMPARE(m_window->cell(1, kFileStatus), QStringLiteral("Done"));
-
-    const QString plain = folder + QStringLiteral("clip.") + extension;
-    const QString awkward = folder + QStringLiteral("Grüße aus Köln 1.") + extension;
-    const QList<QPair<QString, double>> outputs{{plain, m_plainSource.duration},
-                                                {awkward, double(kTrimEnd - kTrimStart)}};
-    for (const auto& [path, expectedSeconds] : outputs) {
-        const Media::Probe out = Media::probe(path);
-        qInfo("%s: %s (chose %d kbit/s)", qPrintable(path.section(QLatin1Char('/'), -1)),
-              qPrintable(Media::describe(out)), kbits);
-        QVERIFY2(out.readable, qPrintable(path));
+    const QList<Media::Probe> outputs = convertBatch(extension);
+    QCOMPARE(outputs.size(), 2);
+    const QList<double> lengths{m_plainSource.duration, double(kTrimEnd - kTrimStart)};
+    const QList<QSize> sources{{320, 240}, {321, 241}};
+    for (int row = 0; row < 2; ++row) {
+        const Media::Probe& out = outputs[row];
+        QVERIFY2(out.readable, "not Done, unreadable or not decoded cleanly");
         QCOMPARE(containerOf(out), container);
         QCOMPARE(out.videoCodec, videoCodec);
         QCOMPARE(out.audioCodec, audioCodec);
         QCOMPARE(out.channels, channels);
         QVERIFY2(
-            qAbs(out.duration - expectedSeconds) <= lengthTolerance(out),
-            qPrintable(
-                QStringLiteral("%1 s instead of %2 s").arg(out.duration).arg(expectedSeconds)));
-        if (!videoCodec.isEmpty()) {
-            const QSize source = path == plain ? QSize(320, 240) : QSize(321, 241);
-            if (frameSize.isValid()) {
-                QCOMPARE(out.size, frameSize);
-            } else {
-                // MPEG-4 v2 takes odd sizes as they are; the other codecs need even ones.
-                const bool even = out.size.width() % 2 == 0 && out.size.height() % 2 == 0;
-                const bool near = qAbs(out.size.width() - source.width()) <= 1 &&
-                                  qAbs(out.size.height() - source.height()) <= 1;
-                QVERIFY2(videoCodec == QLatin1String("msmpeg4v2") ? out.size == source
-                                                                  : even && near,
-                         qPrintable(Media::describe(out)));
-            }
+            qAbs(out.duration - lengths[row]) <= lengthTolerance(out),
+            qPrintable(QStringLiteral("%1 s instead of %2 s").arg(out.duration).arg(lengths[row])));
+        if (videoCodec.isEmpty())
+            continue;
+        if (frameSize.isValid()) {
+            QCOMPARE(out.size, frameSize);
+            continue;
         }
+        // MPEG-4 v2 takes odd sizes as they are; the other codecs need even ones.
+        const QSize source = sources[row];
+        const bool even = out.size.width() % 2 == 0 && out.size.height() % 2 == 0;
+        const bool near = qAbs(out.size.width() - source.width()) <= 1 &&
+                          qAbs(out.size.height() - source.height()) <= 1;
+        QVERIFY2(videoCodec == QLatin1String("msmpeg4v2") ? out.size == source : even && near,
+                 qPrintable(Media::describe(out)));
     }
 
     // The bitrate band is judged on the two-second file; one second is too short for
     // an encoder's rate control to settle. The chosen rate is a ceiling more than a target:
     // on a small frame an encoder reaches its finest quantiser well below it.
-    const Media::Probe out = Media::probe(plain);
-    const double measured = videoCodec.isEmpty() ? out.audioKbits : out.videoKbits;
+    const double measured = videoCodec.isEmpty() ? outputs[0].audioKbits : outputs[0].videoKbits;
     QVERIFY2(
         measured >= 0.25 * kbits && measured <= 1.6 * kbits,
         qPrintable(QStringLiteral("%1 kbit/s for a choice of %2 kbit/s").arg(measured).arg(kbits)));
+}
+
+void TestWindowProfiles::convertsAtChosenFrameSizes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("width"); // typed into the edits when not empty
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("sizes"); // any one of them
+
+    const QStringList h263Sizes{"128x96", "176x144", "352x288", "704x576", "1408x1152"};
+    // clang-format off
+    QTest::newRow("3GP 3GPP (H.263) 320x240 takes an H.263 size") << 5 << 1 << 8 << "" << "" << "3gp" << h263Sizes;
+    QTest::newRow("3GP 3GPP2 (MPEG4) 720x576")   << 5 << 2 << 12 << "" << "" << "3g2" << QStringList{"720x576"};
+    QTest::newRow("MP4 General MP4 Video Custom") << 4 << 6 << 0 << "400" << "300" << "mp4" << QStringList{"400x300"};
+    QTest::newRow("AVI Custom")                  << 0 << kKeep << 0 << "202" << "150" << "avi" << QStringList{"202x150"};
+    QTest::newRow("WMV Windows Media 8 Custom")  << 2 << 1 << 0 << "352" << "288" << "wmv" << QStringList{"352x288"};
+    // clang-format on
+}
+
+void TestWindowProfiles::convertsAtChosenFrameSizes()
+{
+    QFETCH(int, type);
+    QFETCH(int, format);
+    QFETCH(int, size);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, extension);
+    QFETCH(QStringList, sizes);
+    QVERIFY(m_window);
+
+    m_window->choose(kOutputTypeList, type);
+    if (format != kKeep)
+        m_window->choose(kVideoFormatList, format);
+    m_window->choose(kFrameSizeList, size);
+    if (!width.isEmpty()) {
+        m_window->typeInto(kWidthEdit, width);
+        m_window->typeInto(kHeightEdit, height);
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    const QList<Media::Probe> outputs = convertBatch(extension);
+    QCOMPARE(outputs.size(), 2);
+    for (const Media::Probe& out : outputs) {
+        QVERIFY2(out.readable, "not Done, unreadable or not decoded cleanly");
+        const QString got = QStringLiteral("%1x%2").arg(out.size.width()).arg(out.size.height());
+        QVERIFY2(sizes.contains(got), qPrintable(got));
+    }
 }
 
 REEL_TEST_MAIN(TestWindowProfiles, QApplication)
