@@ -49,29 +49,27 @@ double rate(const QString& fraction)
 bool makeFlv(const QString& path, const Clip& clip)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString size = QStringLiteral("%1x%2").arg(clip.size.width()).arg(clip.size.height());
-    QStringList arguments{"-v",
-                          "error",
-                          "-y",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          QStringLiteral("testsrc=size=%1:rate=25,noise=alls=30:allf=t").arg(size),
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "sine=frequency=440:sample_rate=44100",
-                          "-t",
-                          QString::number(clip.seconds),
-                          "-c:v",
-                          clip.videoCodec};
+    QStringList arguments{"-v", "error", "-y"};
+    if (!clip.videoCodec.isEmpty()) {
+        arguments << "-f"
+                  << "lavfi"
+                  << "-i"
+                  << QStringLiteral("testsrc=size=%1x%2:rate=25,noise=alls=30:allf=t")
+                         .arg(clip.size.width())
+                         .arg(clip.size.height());
+    }
+    arguments << "-f"
+              << "lavfi"
+              << "-i"
+              << "sine=frequency=440:sample_rate=44100"
+              << "-t" << QString::number(clip.seconds);
     if (clip.videoCodec == QLatin1String("libx264"))
-        arguments << "-preset"
+        arguments << "-c:v" << clip.videoCodec << "-preset"
                   << "ultrafast"
                   << "-pix_fmt"
                   << "yuv420p";
-    else
-        arguments << "-b:v"
+    else if (!clip.videoCodec.isEmpty())
+        arguments << "-c:v" << clip.videoCodec << "-b:v"
                   << "800k";
     arguments << "-c:a" << clip.audioCodec << "-ac"
               << "2" << path;

@@ -11,7 +11,7 @@ namespace Media
 // A short FLV clip: a noisy test pattern (so encoders spend the bitrate they are given)
 // and a tone, both exactly `seconds` long.
 struct Clip {
-    QString videoCodec; // "flv1" (Sorenson) or "libx264"
+    QString videoCodec; // "flv1" (Sorenson), "libx264", or empty for sound alone
     QString audioCodec; // "libmp3lame" or "aac"
     QSize size;
     int seconds = 2;

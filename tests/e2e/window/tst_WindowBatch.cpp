@@ -87,11 +87,12 @@ private:
 
 void TestWindowBatch::initTestCase()
 {
-    QVERIFY(Media::makeFlv(media("sorenson mp3.flv"), {"flv1", "libmp3lame", {640, 480}, 6}));
+    QVERIFY(Media::makeFlv(media("sorenson mp3.flv"), {"flv1", "libmp3lame", {640, 480}, 10}));
     QVERIFY(Media::makeFlv(media("h264 aac.flv"), {"libx264", "aac", {320, 240}, 3}));
     QVERIFY(Media::makeFlv(media("Ordner mit Leerzeichen/Straße ñ 321.flv"),
                            {"flv1", "aac", {321, 241}, 2}));
     QVERIFY(Media::makeFlv(media("long.flv"), {"flv1", "libmp3lame", {640, 480}, 30}));
+    QVERIFY(Media::makeFlv(media("sound only.flv"), {"", "libmp3lame", {}, 2}));
     QFile broken(media("broken.flv"));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("FLV\x01 this is no video at all\n");
@@ -119,16 +120,19 @@ void TestWindowBatch::wholeBatchFromTheWindow()
     WindowSession& w = *m_window;
     CClipmillDlg& dlg = w.dlg();
     const QStringList chosen{media("sorenson mp3.flv"), media("broken.flv"), media("h264 aac.flv"),
+                             media("sound only.flv"),
                              media("Ordner mit Leerzeichen/Straße ñ 321.flv")};
     QVERIFY(w.add(chosen, kProbeBoundMs));
 
-    // The unreadable file is refused with one message; the others are listed in order.
+    // The unreadable file and the one without pictures are refused with a message each;
+    // the others are listed in order.
     const QList<ScriptedShell::Box> warnings = w.boxesCaptioned(QStringLiteral("Warning"));
-    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.size(), 2);
     QCOMPARE(warnings[0].text, QStringLiteral("Failed to load: ") + media("broken.flv"));
+    QCOMPARE(warnings[1].text, QStringLiteral("Failed to load: ") + media("sound only.flv"));
     QCOMPARE(w.rowCount(), 3);
-    const QStringList listed{chosen[0], chosen[2], chosen[3]};
-    const QStringList lengths{"00:00:06", "00:00:03", "00:00:02"};
+    const QStringList listed{chosen[0], chosen[2], chosen[4]};
+    const QStringList lengths{"00:00:10", "00:00:03", "00:00:02"};
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(w.cell(row, kFilePath), listed[row]);
         QCOMPARE(w.cell(row, kFileDuration), lengths[row]);
@@ -176,7 +180,7 @@ void TestWindowBatch::wholeBatchFromTheWindow()
     QCOMPARE(dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
 
     const QStringList outputs{"sorenson mp3.mp4", "h264 aac.mp4", "Straße ñ 321.mp4"};
-    const QList<double> seconds{6, 2, 2};
+    const QList<double> seconds{10, 2, 2};
     for (int row = 0; row < 3; ++row) {
         const Media::Probe out = Media::probe(folder + outputs[row]);
         QVERIFY2(out.readable, qPrintable(outputs[row]));
@@ -241,14 +245,14 @@ void TestWindowBatch::oneFileAddedTwiceGivesTwoOutputs()
     QVERIFY(w.add({media("sorenson mp3.flv")}, kProbeBoundMs));
     QVERIFY(w.add({media("sorenson mp3.flv")}, kProbeBoundMs));
     QCOMPARE(w.rowCount(), 2);
-    w.trim(1, 4, 5);
+    w.trim(1, 8, 9);
     w.choose(kOutputTypeList, kOutputTypeMp3);
 
     const QString folder = outputFolder("twice");
     QVERIFY(w.convert(folder, kBatchBoundMs));
     const Media::Probe whole = Media::probe(folder + "sorenson mp3.mp3");
     const Media::Probe cut = Media::probe(folder + "sorenson mp3 (2).mp3");
-    QVERIFY2(qAbs(whole.duration - 6) < 0.1, qPrintable(Media::describe(whole)));
+    QVERIFY2(qAbs(whole.duration - 10) < 0.1, qPrintable(Media::describe(whole)));
     QVERIFY2(qAbs(cut.duration - 1) < 0.1, qPrintable(Media::describe(cut)));
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
 }

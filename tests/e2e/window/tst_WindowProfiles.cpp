@@ -162,7 +162,7 @@ void TestWindowProfiles::convertsWithEveryProfile_data()
 // Converts the batch into a new folder; the two outputs, probed, in row order.
 QList<Media::Probe> TestWindowProfiles::convertBatch(const QString& extension)
 {
-    const QString folder = m_sandbox.root() + QStringLiteral("/out/%1 profile/").arg(++m_batch);
+    const QString folder = m_sandbox.root() + QStringLiteral("/out/%1 Ausgabe ü/").arg(++m_batch);
     if (!m_window->convert(folder, kBatchBoundMs)) {
         qWarning("the batch did not end");
         return {};
