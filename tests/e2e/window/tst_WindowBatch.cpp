@@ -71,6 +71,7 @@ private Q_SLOTS:
     void stopEndsTheRunningFile();
     void aFileThatFailsIsNotDone();
     void oneFileAddedTwiceGivesTwoOutputs();
+    void quotesAndBackslashesInNamesConvert();
 
 private:
     QString media(const QString& name) const { return m_sandbox.root() + "/media/" + name; }
@@ -255,6 +256,25 @@ void TestWindowBatch::oneFileAddedTwiceGivesTwoOutputs()
     QVERIFY2(qAbs(whole.duration - 10) < 0.1, qPrintable(Media::describe(whole)));
     QVERIFY2(qAbs(cut.duration - 1) < 0.1, qPrintable(Media::describe(cut)));
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+// Names Windows cannot hold: the command text escapes them and the engine's split gives them
+// back whole, so the probe, the conversion and the output name all see the real file.
+void TestWindowBatch::quotesAndBackslashesInNamesConvert()
+{
+    WindowSession& w = *m_window;
+    const QString source = media(R"(say "hi" \ it's\"odd".flv)");
+    QVERIFY(QFile::copy(media("h264 aac.flv"), source));
+    QVERIFY(w.add({source}, kProbeBoundMs));
+    QCOMPARE(w.rowCount(), 1);
+    QCOMPARE(w.cell(0, kFileDuration), QStringLiteral("00:00:03"));
+    w.choose(kOutputTypeList, kOutputTypeMp3);
+
+    const QString folder = outputFolder(R"(quoted "folder\")");
+    QVERIFY(w.convert(folder, kBatchBoundMs));
+    QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Done"));
+    const Media::Probe out = Media::probe(folder + R"(say "hi" \ it's\"odd".mp3)");
+    QVERIFY2(qAbs(out.duration - 3) < 0.1, qPrintable(Media::describe(out)));
 }
 
 REEL_TEST_MAIN(TestWindowBatch, QApplication)
