@@ -31,7 +31,7 @@ public:
     bool add(const QStringList& paths, int boundMs);
     // A choice in one of the option lists (1042, 1006, 1038, 1041), as a user makes it.
     void choose(int listId, int index);
-    // Replaces the text of an edit (1017, 1018) by typing, as a user does.
+    // Replaces the text of an edit (1007, 1017, 1018) by typing, as a user does.
     void typeInto(int editId, const QString& text);
     // Selects row, presses Edit and types start and end into Trim Video, then OK.
     void trim(int row, int start, int end);

@@ -26,6 +26,7 @@ constexpr int kVideoFormatList = 1006;
 constexpr int kFrameSizeList = 1038;
 constexpr int kAddButton = 1000;
 constexpr int kConvertButton = 1010;
+constexpr int kOutputFolderEdit = 1007;
 
 constexpr int kOutputTypeMp3 = 3;
 constexpr int kOutputTypeMp4 = 4;
@@ -226,8 +227,13 @@ void TestWindowBatch::aFileThatFailsIsNotDone()
     QCOMPARE(w.rowCount(), 2);
     QVERIFY(QFile::remove(doomed));
 
+    // The folder typed by hand, without its closing separator.
     const QString folder = outputFolder("failed");
-    QVERIFY(w.convert(folder, kBatchBoundMs));
+    QVERIFY(QDir().mkpath(folder));
+    w.typeInto(kOutputFolderEdit, folder.chopped(1));
+    w.pressConvert();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.boxesCaptioned(QStringLiteral("Conversion Completed")).isEmpty(),
+                             kBatchBoundMs);
     QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Done"));
     QCOMPARE(w.cell(1, kFileStatus), QStringLiteral("Failed"));
     const QList<ScriptedShell::Box> completed =
