@@ -70,6 +70,7 @@ private Q_SLOTS:
 
     void wholeBatchFromTheWindow();
     void stopEndsTheRunningFile();
+    void stopRightAfterConvertLeavesNothing();
     void aFileThatFailsIsNotDone();
     void oneFileAddedTwiceGivesTwoOutputs();
     void quotesAndBackslashesInNamesConvert();
@@ -80,6 +81,8 @@ private:
     {
         return m_sandbox.root() + "/out/" + name + '/';
     }
+    // Where a running engine listens for Stop.
+    QString stopEndpoint() const { return m_sandbox.runtimeFolder() + "/reelpress/kodex2"; }
     // Chooses "iPhone (H.264)" at 640x480: slow enough here for progress to show.
     void chooseIphone640();
 
@@ -206,6 +209,7 @@ void TestWindowBatch::stopEndsTheRunningFile()
     QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Stop"));
     QVERIFY(!dlg.control(kAddButton)->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(kPercent.match(w.cell(0, kFileStatus)).hasMatch(), kBatchBoundMs);
+    QVERIFY(QFileInfo::exists(stopEndpoint()));
 
     w.pressConvert();
     QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Stopped"));
@@ -216,6 +220,26 @@ void TestWindowBatch::stopEndsTheRunningFile()
     // The partial output would look like a finished file: the engine removes it.
     QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).isEmpty(), 5000);
     QVERIFY(w.boxesCaptioned(QStringLiteral("Conversion Completed")).isEmpty());
+}
+
+// Stop pressed before the engine is even listening: the engine still ends, and writes nothing.
+void TestWindowBatch::stopRightAfterConvertLeavesNothing()
+{
+    WindowSession& w = *m_window;
+    QVERIFY(w.add({media("long.flv")}, kProbeBoundMs));
+    chooseIphone640();
+    const QString folder = outputFolder("stopped at once");
+    QDir().mkpath(folder);
+    w.shell().folderChoices.append(folder);
+    w.click(1008);
+    w.pressConvert();
+    w.pressConvert();
+    QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Stopped"));
+    QVERIFY(!w.dlg().m_bConverting);
+
+    // An engine left running would hold its stop endpoint until its file is written.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stopEndpoint()), kBatchBoundMs);
+    QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList().join(", ")));
 }
 
 void TestWindowBatch::aFileThatFailsIsNotDone()
