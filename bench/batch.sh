@@ -28,7 +28,7 @@ mkdir -p "$HOME/Documents" "$XDG_RUNTIME_DIR" "$TMPDIR" "$scratch/media" "$scrat
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # The program folder: the encoder image, and kodex behind a wrapper that notes the peak
-# resident memory (VmHWM) of each engine run; reading /proc costs the run nothing measurable.
+# resident memory (VmHWM) of each engine run, polled without starting any process.
 program=$scratch/program
 mkdir -p "$program"
 ln -s "$bin/mp22.dll" "$program/mp22.dll"
@@ -37,6 +37,8 @@ cat >"$program/kodex" <<WRAPPER
 "$bin/kodex" "\$@" &
 pid=\$!
 hwm=0
+# A pause without starting a process: a read that times out on a pipe nobody writes to.
+exec 3<> <(:)
 while [[ -r /proc/\$pid/status ]]; do
     state=
     {
@@ -48,7 +50,7 @@ while [[ -r /proc/\$pid/status ]]; do
         done </proc/\$pid/status
     } 2>/dev/null
     [[ \$state == Z || -z \$state ]] && break
-    sleep 0.05
+    read -r -t 0.05 -u 3 _ || true
 done
 wait \$pid
 rc=\$?

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -25,6 +26,7 @@ constexpr int kOutputTypeList = 1042;
 constexpr int kVideoFormatList = 1006;
 constexpr int kFrameSizeList = 1038;
 constexpr int kAddButton = 1000;
+constexpr int kBrowseButton = 1008;
 constexpr int kConvertButton = 1010;
 constexpr int kOutputFolderEdit = 1007;
 
@@ -204,7 +206,7 @@ void TestWindowBatch::stopEndsTheRunningFile()
     const QString folder = outputFolder("stopped");
     QDir().mkpath(folder);
     w.shell().folderChoices.append(folder);
-    w.click(1008);
+    w.click(kBrowseButton);
     w.pressConvert();
     QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Stop"));
     QVERIFY(!dlg.control(kAddButton)->isEnabled());
@@ -231,7 +233,7 @@ void TestWindowBatch::stopRightAfterConvertLeavesNothing()
     const QString folder = outputFolder("stopped at once");
     QDir().mkpath(folder);
     w.shell().folderChoices.append(folder);
-    w.click(1008);
+    w.click(kBrowseButton);
     w.pressConvert();
     w.pressConvert();
     QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Stopped"));
