@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace AnchorMath {
+namespace AnchorMath
+{
 
 int delta(int current, int last, int reference)
 {

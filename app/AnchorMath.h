@@ -4,7 +4,8 @@
 #include <QtGlobal>
 
 // The anchoring arithmetic, free of widgets.
-namespace AnchorMath {
+namespace AnchorMath
+{
 
 // The change that counts between two sizes: sizes below the reference count as it.
 int delta(int current, int last, int reference);

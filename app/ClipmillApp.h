@@ -3,7 +3,8 @@
 #include <QApplication>
 
 // The application object: runs the main window modally; when it ends, the program ends.
-class CClipmillApp : public QApplication {
+class CClipmillApp : public QApplication
+{
     Q_OBJECT
 
 public:

@@ -21,7 +21,8 @@ struct ConversionSettings;
 // The main window "Reelpress 3.0". Its handlers live beside the concern they serve:
 // app/ (start-up, closing, window upkeep), profiles/ (the option controls), run/ (engine
 // runs, Convert/Stop, probes) and sources/ (the source list and trimming).
-class CClipmillDlg : public QDialog {
+class CClipmillDlg : public QDialog
+{
     Q_OBJECT
 
 public:

@@ -42,7 +42,8 @@ void CControlPos::MoveControls()
     for (AnchorEntry* entry : std::as_const(m_entries)) {
         if (!entry->control)
             continue;
-        entry->control->setGeometry(AnchorMath::apply(entry->control->geometry(), entry->flags, dx, dy));
+        entry->control->setGeometry(
+            AnchorMath::apply(entry->control->geometry(), entry->flags, dx, dy));
     }
     RecordParentSize();
 }

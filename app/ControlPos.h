@@ -7,7 +7,8 @@
 // Keeps registered child controls in place relative to the parent's right and bottom
 // edges. Sizes below the reference size (the parent's client size when attached) count
 // as the reference size, so shrinking below it moves nothing.
-class CControlPos {
+class CControlPos
+{
 public:
     enum AnchorFlag : quint32 {
         ANCHOR_MOVE_X = 1,

@@ -5,7 +5,8 @@
 #include <QElapsedTimer>
 
 // The real seam: Qt's boxes and choosers, the desktop services and QProcess.
-class QtShell final : public Shell {
+class QtShell final : public Shell
+{
 public:
     QtShell();
 

@@ -11,7 +11,8 @@ class QWidget;
 // Everything modal or outside the window goes through this seam: message boxes, the
 // file and folder choosers, running a nested dialog, opening folders and web pages,
 // starting the engine, the program's own path and the millisecond clock. Tests script it.
-class Shell {
+class Shell
+{
 public:
     virtual ~Shell() = default;
 
@@ -19,8 +20,7 @@ public:
     virtual QString programFilePath() = 0;
 
     virtual QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text,
-                                                   const QString& caption,
-                                                   QMessageBox::Icon icon,
+                                                   const QString& caption, QMessageBox::Icon icon,
                                                    QMessageBox::StandardButtons buttons) = 0;
 
     // Full paths in a stable order; empty when the chooser is cancelled.

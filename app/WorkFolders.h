@@ -3,7 +3,8 @@
 #include <QString>
 
 // The two folders every path of the program is built on; both end in kPathSeparator.
-namespace WorkFolders {
+namespace WorkFolders
+{
 
 // The folder of the program file: the path cut before its last separator, which is
 // then appended again (empty when the path has no separator).

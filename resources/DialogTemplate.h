@@ -32,8 +32,8 @@ struct ControlTemplate {
     const char* text;
     int x, y, width, height; // dialog units
     bool visible;
-    int buddyId;             // the control a label names, or kNoControlId
-    QStringList items;       // initial entries of a drop-down list
+    int buddyId;       // the control a label names, or kNoControlId
+    QStringList items; // initial entries of a drop-down list
 };
 
 struct DialogTemplate {

@@ -1,15 +1,24 @@
 #include "resources/DialogTemplate.h"
 
-namespace {
+namespace
+{
 constexpr bool shown = true;
 constexpr bool hidden = false;
 constexpr int none = kNoControlId;
+constexpr char kVendorAddress[] = "https://reelpress.example.org/";
 } // namespace
 
 // The main window "Reelpress 3.0", in template (tab) order.
 const DialogTemplate& mainWindowTemplate()
 {
     using K = ControlKind;
+    // The entries of the output type list; their index is the output type.
+    static const QStringList outputTypes{"AVI",
+                                         "MPEG (MPEG1 or MPEG2)",
+                                         "WMV",
+                                         "MP3 (Audio Only)",
+                                         "MP4 (iPod, iPhone, PSP, MP4 Player...)",
+                                         "3GP (Mobile Phones)"};
     static const DialogTemplate t{
         102,
         "Reelpress 3.0",
@@ -26,8 +35,7 @@ const DialogTemplate& mainWindowTemplate()
             {1008, K::PushButton, "...", 329, 169, 21, 14, shown, none, {}},
             {1009, K::ProgressBar, "", 47, 292, 68, 8, hidden, none, {}},
             {1010, K::PushButton, "Convert", 334, 137, 65, 16, shown, none, {}},
-            {1023, K::CenteredLabel, "https://reelpress.example.org/", 299, 294, 104, 10, hidden,
-             none, {}},
+            {1023, K::CenteredLabel, kVendorAddress, 299, 294, 104, 10, hidden, none, {}},
             {1053, K::GroupBox, "", 7, 158, 395, 85, shown, none, {}},
             {1054, K::Label, "Video Quality:", 3, 348, 55, 10, hidden, 1037, {}},
             {1037, K::DropDownList, "", 64, 348, 60, 165, shown, none, {}},
@@ -39,17 +47,7 @@ const DialogTemplate& mainWindowTemplate()
             {1018, K::DigitsEdit, "", 244, 217, 41, 12, shown, none, {}},
             {1055, K::Label, "Audio Channel:", 269, 312, 54, 11, hidden, 1041, {}},
             {1041, K::DropDownList, "", 326, 314, 79, 61, hidden, none, {"Mono", "Stereo"}},
-            {1042,
-             K::DropDownList,
-             "",
-             79,
-             328,
-             80,
-             124,
-             shown,
-             none,
-             {"AVI", "MPEG (MPEG1 or MPEG2)", "WMV", "MP3 (Audio Only)",
-              "MP4 (iPod, iPhone, PSP, MP4 Player...)", "3GP (Mobile Phones)"}},
+            {1042, K::DropDownList, "", 79, 328, 80, 124, shown, none, outputTypes},
             {1052, K::Label, "Output file type:", 1, 326, 63, 10, hidden, 1042, {}},
             {1044, K::Label, "Video Format:", 20, 196, 47, 9, shown, 1006, {}},
             {1006, K::DropDownList, "", 81, 194, 90, 158, shown, none, {}},

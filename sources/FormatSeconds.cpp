@@ -1,6 +1,7 @@
 #include "sources/FormatSeconds.h"
 
-namespace {
+namespace
+{
 QString twoDigits(int n)
 {
     return n < 10 ? QStringLiteral("0%1").arg(n) : QString::number(n);

@@ -8,7 +8,8 @@
 #include <functional>
 
 // A Shell whose answers a test scripts and whose questions it records.
-class ScriptedShell : public Shell {
+class ScriptedShell : public Shell
+{
 public:
     struct Box {
         QString text;
@@ -20,7 +21,7 @@ public:
     explicit ScriptedShell(const QString& programFolder);
 
     // What the test sets up.
-    QString programFile;                          // programFolder + "reelpress"
+    QString programFile;                           // programFolder + "reelpress"
     QList<QMessageBox::StandardButton> boxAnswers; // taken in order; Ok / No when empty
     QList<QStringList> fileChoices;                // taken in order; cancelled when empty
     QList<QString> folderChoices;                  // taken in order; cancelled when empty

@@ -11,8 +11,8 @@ TestSandbox::TestSandbox() : m_root(QDir::tempPath() + QStringLiteral("/reeltest
     root.mkpath(QStringLiteral("program"));
     root.mkpath(QStringLiteral("runtime"));
     root.mkpath(QStringLiteral("tmp"));
-    QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner);
+    QFile::setPermissions(runtimeFolder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder()));

@@ -6,13 +6,14 @@
 // Gives a test process its own folders before any Qt object reads them: a home (where
 // the documents folder, and so the work folder, lives), a runtime folder for the channel
 // sockets, a temporary folder and a program folder for option.ini and probe bitmaps.
-class TestSandbox {
+class TestSandbox
+{
 public:
     TestSandbox();
 
     QString root() const { return m_root.path(); }
     QString home() const;
-    QString programFolder() const; // with a trailing separator
+    QString programFolder() const;   // with a trailing separator
     QString documentsFolder() const; // with a trailing separator
     QString runtimeFolder() const;
 
@@ -21,12 +22,12 @@ private:
 };
 
 // A QtTest main that sets up the sandbox first; use instead of QTEST_MAIN.
-#define REEL_TEST_MAIN(TestClass, AppClass)                                                    \
-    int main(int argc, char** argv)                                                            \
-    {                                                                                          \
-        TestSandbox sandbox;                                                                   \
-        AppClass app(argc, argv);                                                              \
-        TestClass tc(sandbox);                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                  \
+#define REEL_TEST_MAIN(TestClass, AppClass)                                                        \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        TestSandbox sandbox;                                                                       \
+        AppClass app(argc, argv);                                                                  \
+        TestClass tc(sandbox);                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }
