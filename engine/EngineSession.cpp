@@ -3,6 +3,7 @@
 #include "app/WorkFolders.h"
 #include "engine/BitmapCheck.h"
 #include "engine/EncoderList.h"
+#include "engine/FileTrust.h"
 #include "engine/RunLog.h"
 #include "profiles/CommandLine.h"
 #include "run/RuntimeFolder.h"
@@ -42,7 +43,8 @@ std::optional<int> EngineSession::begin()
     using Status = HandOff::Status;
     m_workFolder = WorkFolders::workFolder();
     m_handOff = HandOff::read(m_workFolder + QLatin1String(EngineProtocol::kHandOffFile));
-    if (m_handOff.status == Status::Missing || m_handOff.status == Status::NoWindow)
+    if (m_handOff.status == Status::Missing || m_handOff.status == Status::Untrusted ||
+        m_handOff.status == Status::NoWindow)
         return fault(m_handOff.problem, false);
     QString error;
     m_runtimeFolder = RuntimeFolder::path(&error);
@@ -62,6 +64,8 @@ std::optional<int> EngineSession::begin()
     const QFileInfo encoder(m_encoder);
     if (!encoder.isFile() || !encoder.isExecutable())
         return fault(QStringLiteral("the encoder %1 is missing").arg(m_encoder), true);
+    if (QString why; !FileTrust::isTrusted(m_encoder, true, &why))
+        return fault(why, true);
     startEncoder(words.mid(1));
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "engine/HandOff.h"
 
 #include "app/ProfileFile.h"
+#include "engine/FileTrust.h"
 #include "run/CStringEntry.h"
 #include "run/EngineProtocol.h"
 
@@ -12,6 +13,10 @@ HandOff HandOff::read(const QString& path)
     HandOff h;
     if (!QFileInfo(path).isFile()) {
         h.problem = QStringLiteral("no hand-off file %1").arg(path);
+        return h;
+    }
+    if (!FileTrust::isTrusted(path, false, &h.problem)) {
+        h.status = Status::Untrusted;
         return h;
     }
     const QString section = QLatin1String(kHandOffSection);

@@ -6,7 +6,7 @@
 // The job the window handed over in kodexx.ini (section "Command"): the window to report
 // to ("W"), the command text ("C", decoded) and whether it is a probe ("M").
 struct HandOff {
-    enum class Status { Read, Missing, NoWindow, Garbled };
+    enum class Status { Read, Missing, Untrusted, NoWindow, Garbled };
 
     Status status = Status::Missing;
     int window = 0;

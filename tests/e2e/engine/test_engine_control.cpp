@@ -184,6 +184,35 @@ private Q_SLOTS:
         expectFault(run, true, {report});
     }
 
+    void handOffOpenToEveryoneIsNotRun()
+    {
+        // Anyone could have written this command: it is neither run nor answered.
+        EngineRun run(m_sandbox);
+        run.writeHandOff(mp3Command(path(QStringLiteral("planted.mp3"))), false);
+        const QByteArray ini =
+            QFile::encodeName(m_sandbox.documentsFolder() + QStringLiteral("kodexx.ini"));
+        QCOMPARE(::chmod(ini.constData(), 0666), 0);
+        expectFault(run, true, {});
+        QVERIFY(!QFile::exists(path(QStringLiteral("planted.mp3"))));
+        QVERIFY(QFile::remove(QFile::decodeName(ini))); // the next run writes it anew
+    }
+
+    void encoderOpenToEveryoneIsNotRun()
+    {
+        // A copy of the encoder that anyone may replace is refused, and the window hears of it.
+        const QString encoder = path(QStringLiteral("shared/mp22.dll"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("shared"))));
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), encoder));
+        QCOMPARE(::chmod(QFile::encodeName(encoder).constData(), 0777), 0);
+        EngineRun run(m_sandbox);
+        run.writeHandOff(command(encoder, " -i " + quoted(path(QStringLiteral("clip.flv"))) +
+                                              " -vn -acodec libmp3lame " +
+                                              quoted(path(QStringLiteral("refused.mp3")))),
+                         false);
+        expectFault(run, true, {-1});
+        QVERIFY(!QFile::exists(path(QStringLiteral("refused.mp3"))));
+    }
+
 private:
     TestSandbox& m_sandbox;
 };
