@@ -22,7 +22,11 @@ bool aboutAsLong(double written, double expected)
     return std::fabs(written - expected) <= qMax(0.5, expected * 0.03);
 }
 
-RunOutcome decide(const RunFacts& f)
+namespace
+{
+
+// What the encoder process itself says, before its output is looked at.
+std::optional<RunOutcome> processOutcome(const RunFacts& f)
 {
     if (f.stopRequested)
         return RunOutcome::Stopped;
@@ -32,6 +36,15 @@ RunOutcome decide(const RunFacts& f)
         return RunOutcome::Crashed;
     if (f.exitCode != 0)
         return RunOutcome::EncoderFailed;
+    return std::nullopt;
+}
+
+} // namespace
+
+RunOutcome decide(const RunFacts& f)
+{
+    if (const std::optional<RunOutcome> ended = processOutcome(f))
+        return *ended;
     if (f.outputBytes <= 0)
         return RunOutcome::NoOutput;
     // Nothing written at all, or nothing there to convert, is no conversion.
@@ -44,14 +57,8 @@ RunOutcome decide(const RunFacts& f)
 
 RunOutcome decideProbe(const RunFacts& f, bool wholeBitmap, std::optional<double> sourceSeconds)
 {
-    if (f.stopRequested)
-        return RunOutcome::Stopped;
-    if (!f.started)
-        return RunOutcome::NotStarted;
-    if (f.crashed)
-        return RunOutcome::Crashed;
-    if (f.exitCode != 0)
-        return RunOutcome::EncoderFailed;
+    if (const std::optional<RunOutcome> ended = processOutcome(f))
+        return *ended;
     if (!wholeBitmap)
         return RunOutcome::NoOutput;
     if (!sourceSeconds || *sourceSeconds < 0)
