@@ -3,7 +3,7 @@
 // beside the program. Prints how long probing and converting took, in milliseconds.
 // Usage: batch_driver <program folder> <output folder> <file.flv>...
 #include "app/ClipmillDlg.h"
-#include "app/Shell.h"
+#include "bench/BenchShell.h"
 #include "run/RunCells.h"
 
 #include <QAbstractButton>
@@ -22,46 +22,6 @@ constexpr int kAddButton = 1000;
 constexpr int kBrowseButton = 1008;
 constexpr int kConvertButton = 1010;
 constexpr int kBoundMs = 30 * 60 * 1000;
-
-// The real engine start and clock; the chooser, folder picker and boxes answered.
-class BenchShell final : public Shell
-{
-public:
-    BenchShell(QString program, QStringList files, QString folder)
-        : m_program(std::move(program)), m_files(std::move(files)), m_folder(std::move(folder))
-    {
-        m_clock.start();
-    }
-
-    QStringList warnings;
-    bool completed = false;
-
-    QString programFilePath() override { return m_program; }
-    QMessageBox::StandardButton messageBox(QWidget*, const QString& text, const QString& caption,
-                                           QMessageBox::Icon, QMessageBox::StandardButtons) override
-    {
-        if (caption == QLatin1String("Conversion Completed"))
-            completed = true;
-        else
-            warnings << text;
-        return QMessageBox::No;
-    }
-    QStringList openFileNames(QWidget*, const QString&) override { return m_files; }
-    QString chooseFolder(QWidget*, const QString&) override { return m_folder; }
-    int execDialog(QDialog&) override { return QDialog::Rejected; }
-    void openUrl(const QUrl&) override {}
-    bool startDetached(const QString& program) override
-    {
-        return QProcess::startDetached(program, {});
-    }
-    quint32 tickCount() override { return quint32(m_clock.elapsed()); }
-
-private:
-    QString m_program;
-    QStringList m_files;
-    QString m_folder;
-    QElapsedTimer m_clock;
-};
 
 // Runs the event loop until done() holds; false when the bound passes first.
 bool runUntil(const std::function<bool()>& done)

@@ -3,7 +3,7 @@
 // same options to its end. Prints both medians in milliseconds and their ratio.
 // Usage: launch_driver <program folder with kodex and mp22.dll> <file.flv> <runs>
 #include "app/ClipmillDlg.h"
-#include "app/Shell.h"
+#include "bench/BenchShell.h"
 #include "run/EngineLink.h"
 #include "run/EngineProtocol.h"
 #include "run/ProbeCommand.h"
@@ -20,33 +20,6 @@ namespace
 {
 
 constexpr int kBoundMs = 60000;
-
-class BenchShell final : public Shell
-{
-public:
-    explicit BenchShell(QString program) : m_program(std::move(program)) { m_clock.start(); }
-
-    QString programFilePath() override { return m_program; }
-    QMessageBox::StandardButton messageBox(QWidget*, const QString& text, const QString&,
-                                           QMessageBox::Icon, QMessageBox::StandardButtons) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return QMessageBox::Ok;
-    }
-    QStringList openFileNames(QWidget*, const QString&) override { return {}; }
-    QString chooseFolder(QWidget*, const QString&) override { return {}; }
-    int execDialog(QDialog&) override { return QDialog::Rejected; }
-    void openUrl(const QUrl&) override {}
-    bool startDetached(const QString& program) override
-    {
-        return QProcess::startDetached(program, {});
-    }
-    quint32 tickCount() override { return quint32(m_clock.elapsed()); }
-
-private:
-    QString m_program;
-    QElapsedTimer m_clock;
-};
 
 double median(QList<double> values)
 {
