@@ -2,11 +2,13 @@
 
 #include "app/MainWindowAnchors.h"
 #include "app/OptionKeys.h"
-#include "app/ProfileFile.h"
 #include "app/Shell.h"
 #include "app/WindowFrame.h"
-#include "app/WorkCopy.h"
-#include "app/WorkFolders.h"
+#include "contract/ProfileFile.h"
+#include "contract/WorkCopy.h"
+#include "contract/WorkFolders.h"
+#include "profiles/ProfileCatalogue.h"
+#include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
 #include "run/EngineLink.h"
 
@@ -45,8 +47,8 @@ CClipmillDlg::CClipmillDlg(Shell& shell, QWidget* parent)
 
     m_strAppDir = WorkFolders::programFolder(m_shell.programFilePath());
     m_strWorkDir = WorkFolders::workFolder();
-    m_nProbeCount = 0;
-    m_bConverting = false;
+    m_batch.m_nProbeCount = 0;
+    m_batch.m_bConverting = false;
     m_strWorkDll = m_strWorkDir + QStringLiteral("mp22.dll");
     m_strAppDll = m_strAppDir + QStringLiteral("mp22.dll");
     PrepareWorkCopy();
@@ -79,28 +81,28 @@ void CClipmillDlg::PrepareWorkCopy()
 
 void CClipmillDlg::DoDataExchange()
 {
-    m_sliderQuality = qobject_cast<QSlider*>(control(1066));
-    m_radioCustom = qobject_cast<QRadioButton*>(control(1069));
-    m_radioOriginal = qobject_cast<QRadioButton*>(control(1068));
-    m_staticQualityLabel = qobject_cast<QLabel*>(control(1054));
-    m_progress = qobject_cast<QProgressBar*>(control(1009));
-    m_editOutputDir = qobject_cast<QLineEdit*>(control(1007));
-    m_staticTime = qobject_cast<QLabel*>(control(1051));
-    m_listFiles = qobject_cast<QTreeWidget*>(control(1004));
-    m_listData = qobject_cast<QTreeWidget*>(control(1045));
-    m_editWidth = qobject_cast<QLineEdit*>(control(1017));
-    m_editHeight = qobject_cast<QLineEdit*>(control(1018));
-    m_comboChannels = qobject_cast<QComboBox*>(control(1041));
-    m_comboFrameSize = qobject_cast<QComboBox*>(control(1038));
-    m_comboQuality = qobject_cast<QComboBox*>(control(1037));
-    m_comboVideoFormat = qobject_cast<QComboBox*>(control(1006));
-    m_comboOutputType = qobject_cast<QComboBox*>(control(1042));
+    m_sliderQuality = qobject_cast<QSlider*>(control(ControlId::kQualitySlider));
+    m_radioCustom = qobject_cast<QRadioButton*>(control(ControlId::kCustomSize));
+    m_radioOriginal = qobject_cast<QRadioButton*>(control(ControlId::kOriginalSize));
+    m_staticQualityLabel = qobject_cast<QLabel*>(control(ControlId::kQualityLabel));
+    m_progress = qobject_cast<QProgressBar*>(control(ControlId::kProgress));
+    m_editOutputDir = qobject_cast<QLineEdit*>(control(ControlId::kOutputFolder));
+    m_staticTime = qobject_cast<QLabel*>(control(ControlId::kTime));
+    m_listFiles = qobject_cast<QTreeWidget*>(control(ControlId::kFileList));
+    m_listData = qobject_cast<QTreeWidget*>(control(ControlId::kDataTable));
+    m_editWidth = qobject_cast<QLineEdit*>(control(ControlId::kWidth));
+    m_editHeight = qobject_cast<QLineEdit*>(control(ControlId::kHeight));
+    m_comboChannels = qobject_cast<QComboBox*>(control(ControlId::kChannels));
+    m_comboFrameSize = qobject_cast<QComboBox*>(control(ControlId::kFrameSize));
+    m_comboQuality = qobject_cast<QComboBox*>(control(ControlId::kQuality));
+    m_comboVideoFormat = qobject_cast<QComboBox*>(control(ControlId::kVideoFormat));
+    m_comboOutputType = qobject_cast<QComboBox*>(control(ControlId::kOutputType));
 }
 
-// The message map, in its designed order. Only user actions are wired, as the platform
+// The message map, in its designed order. Only user actions are wired, as Win32
 // notifies only those; programmatic changes never re-enter a handler. The mouse press,
 // sizing and closing arrive as the window's own events (closing: ClipmillDlgClosing.cpp);
-// the platform draws the minimised window's icon from the window icon.
+// Qt draws the minimised window's icon from the window icon.
 void CClipmillDlg::WireMessageMap()
 {
     auto clicked = [this](int id, void (CClipmillDlg::*handler)()) {
@@ -113,17 +115,17 @@ void CClipmillDlg::WireMessageMap()
     selChange(m_comboOutputType, &CClipmillDlg::OnOutputTypeChange);
     selChange(m_comboVideoFormat, &CClipmillDlg::OnVideoFormatChange);
     selChange(m_comboFrameSize, &CClipmillDlg::OnFrameSizeChange);
-    clicked(1000, &CClipmillDlg::OnAdd);
-    clicked(1001, &CClipmillDlg::OnRemove);
-    clicked(1002, &CClipmillDlg::OnClear);
-    clicked(1003, &CClipmillDlg::OnEdit);
+    clicked(ControlId::kAdd, &CClipmillDlg::OnAdd);
+    clicked(ControlId::kRemove, &CClipmillDlg::OnRemove);
+    clicked(ControlId::kClear, &CClipmillDlg::OnClear);
+    clicked(ControlId::kEdit, &CClipmillDlg::OnEdit);
     m_listFiles->viewport()->installEventFilter(this); // double-click: OnDblclkFileList
-    clicked(1008, &CClipmillDlg::OnBrowseOutput);
-    clicked(1010, &CClipmillDlg::OnConvert);
-    clicked(1069, &CClipmillDlg::OnCustomSize);
-    clicked(1068, &CClipmillDlg::OnOriginalSize);
+    clicked(ControlId::kBrowseOutput, &CClipmillDlg::OnBrowseOutput);
+    clicked(ControlId::kConvert, &CClipmillDlg::OnConvert);
+    clicked(ControlId::kCustomSize, &CClipmillDlg::OnCustomSize);
+    clicked(ControlId::kOriginalSize, &CClipmillDlg::OnOriginalSize);
     connect(m_sliderQuality, &QSlider::actionTriggered, this, &CClipmillDlg::OnQualityScroll);
-    control(1072)->installEventFilter(this); // click on the logo: OnLogoClick
+    control(ControlId::kLogo)->installEventFilter(this); // click on the logo: OnLogoClick
     connect(m_engineLink, &EngineLink::message, this, &CClipmillDlg::OnEngineMessage);
 }
 
@@ -133,7 +135,7 @@ bool CClipmillDlg::eventFilter(QObject* watched, QEvent* event)
         OnDblclkFileList();
         return true;
     }
-    if (watched == control(1072)) {
+    if (watched == control(ControlId::kLogo)) {
         // The press stays with the logo, so it does not start moving the window.
         if (event->type() == QEvent::MouseButtonPress)
             return true;
@@ -150,7 +152,7 @@ bool CClipmillDlg::OnInitDialog()
     setWindowIcon(m_hIcon);
     m_editOutputDir->setText(m_strOutputDir);
 
-    m_comboOutputType->setCurrentIndex(4); // "MP4 (iPod, iPhone, PSP, MP4 Player...)"
+    m_comboOutputType->setCurrentIndex(ProfileCatalogue::Mp4);
     FillOutputTypeOptions();
 
     InsertColumns();
@@ -218,8 +220,9 @@ void CClipmillDlg::SetOuterSize(const QSize& outer)
 
 void CClipmillDlg::OnLogoClick()
 {
-    const QUrl page(ProfileFile::readText(OptionFile(), OptionKeys::kOptions, OptionKeys::kHomepage,
-                                          qobject_cast<QLabel*>(control(1023))->text()));
+    const QUrl page(
+        ProfileFile::readText(OptionFile(), OptionKeys::kOptions, OptionKeys::kHomepage,
+                              qobject_cast<QLabel*>(control(ControlId::kVendorAddress))->text()));
     // Only a web page: the settings file is shared, and other schemes can start programs.
     if (page.isValid() &&
         (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http")))

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/ControlPos.h"
-#include "run/CStringEntry.h"
+#include "contract/CStringEntry.h"
+#include "run/BatchRun.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -18,9 +19,12 @@ class QTreeWidget;
 class Shell;
 struct ConversionSettings;
 
-// The main window "Reelpress 3.0". Its handlers live beside the concern they serve:
-// app/ (start-up, closing, window upkeep), profiles/ (the option controls), run/ (engine
-// runs, Convert/Stop, probes) and sources/ (the source list and trimming).
+// The main window "Reelpress 3.0". Its member functions are split by concern into files
+// of this folder: ClipmillDlg.cpp (start-up, window upkeep), ClipmillDlgClosing.cpp,
+// ClipmillDlgProfiles.cpp (the option controls), ClipmillDlgRun.cpp (engine runs and their
+// reports), ClipmillDlgConvert.cpp (Convert/Stop, locking, the output folder),
+// ClipmillDlgProbe.cpp (probes of added files) and ClipmillDlgSources.cpp (the source
+// list and trimming). The decisions themselves live in profiles/, run/ and sources/.
 class CClipmillDlg : public QDialog
 {
     Q_OBJECT
@@ -32,7 +36,7 @@ public:
     // The child carrying a numeric control ID (1000 upward), or nullptr.
     QWidget* control(int id) const;
 
-    // --- app/ ---
+    // --- start-up, closing, window upkeep ---
     bool OnInitDialog();
     void OnOK();
     void OnCancel();
@@ -43,7 +47,7 @@ public:
     // The window's outer size, frame included, as "Width" and "Height" store it.
     QSize OuterSize() const;
 
-    // --- profiles/ ---
+    // --- option controls ---
     void FillOutputTypeOptions();
     void FillMp4FormatOptions();
     void ApplyFrameSizeChoice();
@@ -59,7 +63,7 @@ public:
     void OnCustomSize();
     void OnOriginalSize();
 
-    // --- run/ ---
+    // --- engine runs ---
     void StartJob(const QString& sourcePath);
     void LaunchEngine(const QByteArray& commandText);
     void OnEngineMessage(int wParam, int lParam);
@@ -68,7 +72,7 @@ public:
     void OnBrowseOutput();
     void ProbeNextFile();
 
-    // --- sources/ ---
+    // --- source list ---
     void OnAdd();
     void OnRemove();
     void OnClear();
@@ -83,7 +87,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // --- app/ ---
+    // --- start-up, closing ---
     void DoDataExchange();
     void WireMessageMap();
     bool SaveStateOnClose();
@@ -94,7 +98,7 @@ private:
     QString OptionFile() const;
     bool m_bEnding = false; // the dialog is ending; a close event now only confirms it
 
-    // --- run/ ---
+    // --- engine runs ---
     void CreateEngineLink();
     void ProgressStep(int jobPosition);
     void JobEndStep(int endValue);
@@ -102,30 +106,22 @@ private:
     void ProbeEnd(int duration);
     void OnEngineLost();
     void ReportEngineStartFailure(const QString& reason);
-    QString OutputPathFor(const QString& sourcePath) const;
-    QStringList m_batchOutputs;         // outputs named so far in the running batch
-    int m_nFailedJobs = 0;              // rows of the running batch that failed
+    QString OutputPathFor(const QString& sourcePath);
+    QList<int> JobLengths() const;
     bool m_bEngineStartFailed = false;  // the run under way could not start its engine
     bool m_bEngineFailureShown = false; // once per batch or probe chain
 
 public:
-    // State shared by every concern of the window, in the designed order.
-    int m_nTotalSeconds = 0;
-    int m_nDoneSeconds = 0;
-    int m_nJobDuration = 0;
-    int m_nJobPosition = 0;
-    bool m_bConverting = false;
-    int m_nCurrentJob = 0;
-    quint32 m_dwStartTick = 0;
+    // State shared by every concern of the window, in the designed order; the batch's own
+    // (totals, current job, probe count) is in m_batch.
+    BatchRun m_batch;
     QString m_strAppDir;
     QString m_strWorkDir;
     QString m_strWorkDll;
     QString m_strAppDll;
     QString m_strOutputDir;
-    int m_nProbeCount = 0;
     QString m_strProbeBitmap;
     CStringEntry m_encoder;
-    bool m_bProbing = false;
     CControlPos m_layout;
     QSlider* m_sliderQuality = nullptr;
     QRadioButton* m_radioCustom = nullptr;
@@ -146,5 +142,5 @@ public:
     QIcon m_hIcon;
 
     Shell& m_shell;
-    EngineLink* m_engineLink = nullptr; // run/: the channel of the engine run under way
+    EngineLink* m_engineLink = nullptr; // the channel of the engine run under way
 };

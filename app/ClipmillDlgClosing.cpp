@@ -1,8 +1,8 @@
 #include "app/ClipmillDlg.h"
 
 #include "app/OptionKeys.h"
-#include "app/ProfileFile.h"
 #include "app/Shell.h"
+#include "contract/ProfileFile.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -15,7 +15,7 @@
 // written and the work copy stays.
 bool CClipmillDlg::SaveStateOnClose()
 {
-    if (m_bConverting) {
+    if (m_batch.m_bConverting) {
         m_shell.messageBox(this, QStringLiteral("Please stop converting before close!"),
                            QStringLiteral("Warning"), QMessageBox::Information, QMessageBox::Ok);
         return false;

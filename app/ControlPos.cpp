@@ -29,7 +29,7 @@ bool CControlPos::AddControl(QWidget* child, quint32 flags)
 {
     if (!m_pParent || !child)
         return false;
-    m_entries.append(new AnchorEntry{child, flags});
+    m_entries.append(AnchorEntry{child, flags});
     return true;
 }
 
@@ -39,11 +39,11 @@ void CControlPos::MoveControls()
         return;
     const int dx = AnchorMath::delta(m_pParent->width(), m_nLastWidth, m_nRefWidth);
     const int dy = AnchorMath::delta(m_pParent->height(), m_nLastHeight, m_nRefHeight);
-    for (AnchorEntry* entry : std::as_const(m_entries)) {
-        if (!entry->control)
+    for (const AnchorEntry& entry : std::as_const(m_entries)) {
+        if (!entry.control)
             continue;
-        entry->control->setGeometry(
-            AnchorMath::apply(entry->control->geometry(), entry->flags, dx, dy));
+        entry.control->setGeometry(
+            AnchorMath::apply(entry.control->geometry(), entry.flags, dx, dy));
     }
     RecordParentSize();
 }
@@ -58,6 +58,5 @@ void CControlPos::RecordParentSize()
 
 void CControlPos::RemoveAllControls()
 {
-    while (!m_entries.isEmpty())
-        delete m_entries.takeLast();
+    m_entries.clear();
 }

@@ -42,5 +42,5 @@ private:
     int m_nLastHeight = 0;
     int m_nRefWidth = 0;
     int m_nRefHeight = 0;
-    QList<AnchorEntry*> m_entries;
+    QList<AnchorEntry> m_entries;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ControlPos.h"
+#include "resources/ControlIds.h"
 
 #include <array>
 
@@ -21,29 +22,29 @@ inline constexpr quint32 kDownWiden = F::ANCHOR_MOVE_Y | F::ANCHOR_SIZE_X;
 inline constexpr quint32 kDownRight = F::ANCHOR_MOVE_X | F::ANCHOR_MOVE_Y;
 
 inline constexpr std::array<AnchorRegistration, 23> kRegistrations{{
-    {1004, kGrow},      // file list
-    {1052, kDown},      // "Output file type:"
-    {1042, kDown},      // output type list
-    {1044, kDown},      // "Video Format:"
-    {1006, kDown},      // video format list
-    {1054, kDown},      // "Video Quality:"
-    {1055, kDown},      // "Audio Channel:"
-    {1056, kDown},      // "Frame Size:"
-    {1057, kDown},      // "Width:"
-    {1058, kDown},      // "Height:"
-    {1059, kDown},      // "Output Folder:"
-    {1037, kDown},      // bitrate list
-    {1038, kDown},      // frame size list
-    {1041, kDown},      // channel list
-    {1017, kDown},      // width edit
-    {1018, kDown},      // height edit
-    {1053, kDownWiden}, // group box
-    {1007, kDownWiden}, // output folder edit
-    {1008, kDownRight}, // "..."
-    {1009, kDownWiden}, // progress bar
-    {1010, kDownRight}, // "Convert"
-    {1023, kDownRight}, // web address
-    {1051, kDown},      // time text
+    {ControlId::kFileList, kGrow},           // file list
+    {ControlId::kOutputTypeLabel, kDown},    // "Output file type:"
+    {ControlId::kOutputType, kDown},         // output type list
+    {ControlId::kVideoFormatLabel, kDown},   // "Video Format:"
+    {ControlId::kVideoFormat, kDown},        // video format list
+    {ControlId::kQualityLabel, kDown},       // "Video Quality:"
+    {ControlId::kChannelsLabel, kDown},      // "Audio Channel:"
+    {ControlId::kFrameSizeLabel, kDown},     // "Frame Size:"
+    {ControlId::kWidthLabel, kDown},         // "Width:"
+    {ControlId::kHeightLabel, kDown},        // "Height:"
+    {ControlId::kOutputFolderLabel, kDown},  // "Output Folder:"
+    {ControlId::kQuality, kDown},            // bitrate list
+    {ControlId::kFrameSize, kDown},          // frame size list
+    {ControlId::kChannels, kDown},           // channel list
+    {ControlId::kWidth, kDown},              // width edit
+    {ControlId::kHeight, kDown},             // height edit
+    {ControlId::kOptionsGroup, kDownWiden},  // group box
+    {ControlId::kOutputFolder, kDownWiden},  // output folder edit
+    {ControlId::kBrowseOutput, kDownRight},  // "..."
+    {ControlId::kProgress, kDownWiden},      // progress bar
+    {ControlId::kConvert, kDownRight},       // "Convert"
+    {ControlId::kVendorAddress, kDownRight}, // web address
+    {ControlId::kTime, kDown},               // time text
 }};
 
 } // namespace MainWindowAnchors

@@ -3,7 +3,7 @@
 #include <QMargins>
 #include <QSize>
 
-// The settings store the window's outer size, frame included. The platform knows its frame
+// The settings store the window's outer size, frame included. The window system knows its frame
 // only after the window is shown, and it differs between window managers, so the window
 // takes a fixed frame for that arithmetic: the same one when reading and when writing, so
 // a stored size comes back unchanged.

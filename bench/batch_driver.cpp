@@ -4,7 +4,7 @@
 // Usage: batch_driver <program folder> <output folder> <file.flv>...
 #include "app/ClipmillDlg.h"
 #include "bench/BenchShell.h"
-#include "run/RunCells.h"
+#include "sources/SourceColumns.h"
 
 #include <QAbstractButton>
 #include <QApplication>

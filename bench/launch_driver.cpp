@@ -4,8 +4,8 @@
 // Usage: launch_driver <program folder with kodex and mp22.dll> <file.flv> <runs>
 #include "app/ClipmillDlg.h"
 #include "bench/BenchShell.h"
+#include "contract/EngineProtocol.h"
 #include "run/EngineLink.h"
-#include "run/EngineProtocol.h"
 #include "run/ProbeCommand.h"
 
 #include <QApplication>
@@ -42,7 +42,7 @@ double timeLaunch(CClipmillDlg& dlg, const QString& source, const QString& bitma
     QTimer::singleShot(kBoundMs, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
-    dlg.m_bProbing = true;
+    dlg.m_batch.m_bProbing = true;
     dlg.LaunchEngine(probeCommand(dlg.m_strWorkDll, source, bitmap));
     loop.exec();
     const double ms = clock.nsecsElapsed() / 1e6;

@@ -1,12 +1,12 @@
 #include "engine/EngineSession.h"
 
-#include "app/WorkFolders.h"
+#include "contract/CommandLine.h"
+#include "contract/FileTrust.h"
+#include "contract/RuntimeFolder.h"
+#include "contract/WorkFolders.h"
 #include "engine/BitmapCheck.h"
 #include "engine/EncoderList.h"
-#include "engine/FileTrust.h"
 #include "engine/RunLog.h"
-#include "profiles/CommandLine.h"
-#include "run/RuntimeFolder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

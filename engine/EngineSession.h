@@ -1,7 +1,7 @@
 #pragma once
 
+#include "contract/HandOff.h"
 #include "engine/EncoderRunner.h"
-#include "engine/HandOff.h"
 #include "engine/OptionAdaptation.h"
 #include "engine/StopEndpoint.h"
 #include "engine/WindowChannel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/EngineProtocol.h"
+#include "contract/EngineProtocol.h"
 
 #include <QHash>
 #include <QLocalServer>

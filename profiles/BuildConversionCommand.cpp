@@ -1,8 +1,9 @@
 #include "profiles/CommandBuilders.h"
 
 #include "profiles/ConversionSettings.h"
+#include "profiles/ProfileCatalogue.h"
 
-#include <iterator>
+#include <array>
 
 namespace
 {
@@ -10,17 +11,29 @@ namespace
 using Builder = QByteArray (*)(const ConversionSettings&, const JobRow&, const QString&,
                                const QString&, const QString&);
 
-// By output type index.
-const Builder kBuilders[] = {BuildAviCommand, BuildMpegCommand, BuildWmvCommand,
-                             BuildMp3Command, BuildMp4Command,  Build3gpCommand};
+struct TypeBuilder {
+    ProfileCatalogue::OutputType type;
+    Builder build;
+};
+
+const std::array<TypeBuilder, 6> kBuilders{{
+    {ProfileCatalogue::Avi, BuildAviCommand},
+    {ProfileCatalogue::Mpeg, BuildMpegCommand},
+    {ProfileCatalogue::Wmv, BuildWmvCommand},
+    {ProfileCatalogue::Mp3, BuildMp3Command},
+    {ProfileCatalogue::Mp4, BuildMp4Command},
+    {ProfileCatalogue::ThreeGp, Build3gpCommand},
+}};
 
 } // namespace
 
-QByteArray BuildConversionCommand(const ConversionSettings& settings, const JobRow& row,
+QByteArray buildConversionCommand(const ConversionSettings& settings, const JobRow& row,
                                   const QString& encoderPath, const QString& sourcePath,
                                   const QString& outputPath)
 {
-    if (settings.outputType < 0 || size_t(settings.outputType) >= std::size(kBuilders))
-        return {};
-    return kBuilders[settings.outputType](settings, row, encoderPath, sourcePath, outputPath);
+    for (const TypeBuilder& entry : kBuilders) {
+        if (entry.type == settings.outputType)
+            return entry.build(settings, row, encoderPath, sourcePath, outputPath);
+    }
+    return {};
 }

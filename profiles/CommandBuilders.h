@@ -31,6 +31,6 @@ QByteArray Build3gpCommand(const ConversionSettings& settings, const JobRow& row
                            const QString& outputPath);
 
 // The builder of settings.outputType; empty for an output type outside 0..5.
-QByteArray BuildConversionCommand(const ConversionSettings& settings, const JobRow& row,
+QByteArray buildConversionCommand(const ConversionSettings& settings, const JobRow& row,
                                   const QString& encoderPath, const QString& sourcePath,
                                   const QString& outputPath);

@@ -1,23 +1,23 @@
 #include "profiles/CommandPieces.h"
 
-#include "profiles/CommandLine.h"
+#include "contract/CommandLine.h"
 
-QByteArray QuotedPath(const QString& path)
+QByteArray quotedPath(const QString& path)
 {
     return CommandLine::quoteArgument(path.toUtf8());
 }
 
-QByteArray CommandHead(const QString& encoderPath, const QString& sourcePath)
+QByteArray commandHead(const QString& encoderPath, const QString& sourcePath)
 {
-    return QuotedPath(encoderPath) + " -y -i " + QuotedPath(sourcePath);
+    return quotedPath(encoderPath) + " -y -i " + quotedPath(sourcePath);
 }
 
-QByteArray ChannelsOption(int channels)
+QByteArray channelsOption(int channels)
 {
     return " -ac " + QByteArray::number(qint64(channels) + 1);
 }
 
-QByteArray RateOption(qint64 bitrate, qint64 tolerance)
+QByteArray rateOption(qint64 bitrate, qint64 tolerance)
 {
     return " -b " + QByteArray::number(bitrate) + "k -bt " + QByteArray::number(tolerance) + 'k';
 }

@@ -1,7 +1,7 @@
 #include "profiles/ConversionRules.h"
 
+#include "contract/LeadingNumber.h"
 #include "profiles/JobRow.h"
-#include "profiles/LeadingNumber.h"
 
 int BitrateValue(const QString& bitrateText)
 {

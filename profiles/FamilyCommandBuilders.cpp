@@ -4,6 +4,7 @@
 #include "profiles/ConversionRules.h"
 #include "profiles/ConversionSettings.h"
 #include "profiles/JobRow.h"
+#include "profiles/ProfileCatalogue.h"
 
 namespace
 {
@@ -31,14 +32,14 @@ const MpegRateBand kMpegRateBands[] = {{1000, 100}, {3000, 200}, {10000, 500}};
 
 QByteArray rate(int bitrate)
 {
-    return RateOption(bitrate, qint64(bitrate) + 100);
+    return rateOption(bitrate, qint64(bitrate) + 100);
 }
 
 QByteArray mpegRate(int bitrate)
 {
     for (const MpegRateBand& band : kMpegRateBands) {
         if (bitrate < band.below)
-            return RateOption(bitrate, qint64(bitrate) + band.extra);
+            return rateOption(bitrate, qint64(bitrate) + band.extra);
     }
     return {};
 }
@@ -46,15 +47,16 @@ QByteArray mpegRate(int bitrate)
 // The size from the edits, for "Custom..." only.
 QByteArray customSize(const ConversionSettings& settings)
 {
-    return settings.frameSize == 0 ? SizeOption(settings.widthText, settings.heightText)
-                                   : QByteArray();
+    return settings.frameSize == ProfileCatalogue::CustomSize
+               ? SizeOption(settings.widthText, settings.heightText)
+               : QByteArray();
 }
 
 QByteArray command(const JobRow& row, const QString& encoderPath, const QString& sourcePath,
                    const QByteArray& options, const QString& outputPath)
 {
-    return CommandHead(encoderPath, sourcePath) + TrimOption(row) + options + ' ' +
-           QuotedPath(outputPath);
+    return commandHead(encoderPath, sourcePath) + TrimOption(row) + options + ' ' +
+           quotedPath(outputPath);
 }
 
 } // namespace
@@ -64,7 +66,7 @@ QByteArray BuildAviCommand(const ConversionSettings& settings, const JobRow& row
                            const QString& outputPath)
 {
     const QByteArray options = " -vcodec msmpeg4v2" + rate(BitrateValue(settings.bitrateText)) +
-                               customSize(settings) + ChannelsOption(settings.channels);
+                               customSize(settings) + channelsOption(settings.channels);
     return command(row, encoderPath, sourcePath, options, outputPath);
 }
 
@@ -72,9 +74,9 @@ QByteArray BuildMpegCommand(const ConversionSettings& settings, const JobRow& ro
                             const QString& encoderPath, const QString& sourcePath,
                             const QString& outputPath)
 {
-    const QByteArray options = PieceAt(kMpegCodecs, settings.videoFormat) +
+    const QByteArray options = pieceAt(kMpegCodecs, settings.videoFormat) +
                                mpegRate(BitrateValue(settings.bitrateText)) + customSize(settings) +
-                               ChannelsOption(settings.channels);
+                               channelsOption(settings.channels);
     return command(row, encoderPath, sourcePath, options, outputPath);
 }
 
@@ -82,10 +84,10 @@ QByteArray BuildWmvCommand(const ConversionSettings& settings, const JobRow& row
                            const QString& encoderPath, const QString& sourcePath,
                            const QString& outputPath)
 {
-    const QByteArray options = PieceAt(kWmvCodecs, settings.videoFormat) +
+    const QByteArray options = pieceAt(kWmvCodecs, settings.videoFormat) +
                                rate(BitrateValue(settings.bitrateText)) + customSize(settings) +
-                               PieceAt(kWmvAudioCodecs, settings.videoFormat) +
-                               ChannelsOption(settings.channels);
+                               pieceAt(kWmvAudioCodecs, settings.videoFormat) +
+                               channelsOption(settings.channels);
     return command(row, encoderPath, sourcePath, options, outputPath);
 }
 
@@ -95,7 +97,7 @@ QByteArray BuildMp3Command(const ConversionSettings& settings, const JobRow& row
 {
     const QByteArray options = " -vn -ab " +
                                QByteArray::number(BitrateValue(settings.bitrateText)) + 'k' +
-                               ChannelsOption(settings.channels);
+                               channelsOption(settings.channels);
     return command(row, encoderPath, sourcePath, options, outputPath);
 }
 
@@ -104,7 +106,7 @@ QByteArray Build3gpCommand(const ConversionSettings& settings, const JobRow& row
                            const QString& outputPath)
 {
     // 3GP always takes the size from the edits; "Custom..." only unlocks them.
-    const QByteArray options = PieceAt(k3gpContainers, settings.videoFormat) +
+    const QByteArray options = pieceAt(k3gpContainers, settings.videoFormat) +
                                rate(BitrateValue(settings.bitrateText)) +
                                SizeOption(settings.widthText, settings.heightText) +
                                k3gpAudio[settings.channels == 0 ? 0 : 1];

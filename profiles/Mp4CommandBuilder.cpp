@@ -4,6 +4,7 @@
 #include "profiles/ConversionRules.h"
 #include "profiles/ConversionSettings.h"
 #include "profiles/JobRow.h"
+#include "profiles/ProfileCatalogue.h"
 
 namespace
 {
@@ -74,19 +75,20 @@ template <size_t N> const Mp4Preset* presetAt(const Mp4Preset (&presets)[N], int
 // The preset of a device format; nullptr where the command stays empty.
 const Mp4Preset* presetFor(int videoFormat, int frameSize, int bitrate)
 {
+    using namespace ProfileCatalogue;
     switch (videoFormat) {
-    case 0: // iPod (MPEG4)
-    case 2: // iPhone (MPEG4)
+    case IpodMpeg4:
+    case IphoneMpeg4:
         return &kXvid;
-    case 1: // iPod (H.264)
+    case IpodH264:
         return &kIpodH264;
-    case 3: // iPhone (H.264): "640x480" or a high bitrate needs level 3.0
+    case IphoneH264: // "640x480" (the first size) or a high bitrate needs level 3.0
         return frameSize != 0 && bitrate <= 768 ? &kIphoneH264Level13 : &kIphoneH264Level30;
-    case 4:
+    case PspAvc:
         return presetAt(kPspAvc, frameSize);
-    case 5:
+    case PspMp4:
         return presetAt(kPspMp4, frameSize);
-    case 6: // General MP4 Video
+    case GeneralMp4:
         return &kXvidGeneral;
     default:
         return nullptr;
@@ -99,8 +101,9 @@ QByteArray sizePiece(SizeSource source, const ConversionSettings& settings)
     case SizeSource::Edits:
         return SizeOption(settings.widthText, settings.heightText);
     case SizeSource::EditsWhenCustom:
-        return settings.frameSize == 0 ? SizeOption(settings.widthText, settings.heightText)
-                                       : QByteArray();
+        return settings.frameSize == ProfileCatalogue::CustomSize
+                   ? SizeOption(settings.widthText, settings.heightText)
+                   : QByteArray();
     case SizeSource::Fixed:
         break;
     }
@@ -117,8 +120,8 @@ QByteArray BuildMp4Command(const ConversionSettings& settings, const JobRow& row
     const Mp4Preset* preset = presetFor(settings.videoFormat, settings.frameSize, bitrate);
     if (!preset)
         return {};
-    return CommandHead(encoderPath, sourcePath) + TrimOption(row) + preset->lead +
+    return commandHead(encoderPath, sourcePath) + TrimOption(row) + preset->lead +
            QByteArray(preset->rate).replace("%d", QByteArray::number(bitrate)) + preset->middle +
            sizePiece(preset->size, settings) + " -acodec libfaac" +
-           ChannelsOption(settings.channels) + preset->audioTail + QuotedPath(outputPath);
+           channelsOption(settings.channels) + preset->audioTail + quotedPath(outputPath);
 }

@@ -162,6 +162,29 @@ FrameSizeKind frameSizeKind(int outputType, int videoFormat)
     return format ? format->frameSizeKind : FrameSizeKind::None;
 }
 
+QString outputExtension(int outputType, int videoFormat)
+{
+    struct TypeExtension {
+        OutputType type;
+        const char* extension;
+    };
+    static constexpr std::array<TypeExtension, 6> kExtensions{{
+        {Avi, ".avi"},
+        {Mpeg, ".mpg"},
+        {Wmv, ".wmv"},
+        {Mp3, ".mp3"},
+        {Mp4, ".mp4"},
+        {ThreeGp, ".3gp"},
+    }};
+    if (outputType == ThreeGp && (videoFormat == Gpp2Mpeg4 || videoFormat == Gpp2H263))
+        return QStringLiteral(".3g2");
+    for (const TypeExtension& entry : kExtensions) {
+        if (entry.type == outputType)
+            return QString::fromLatin1(entry.extension);
+    }
+    return QString();
+}
+
 SizeTexts sizeTextsOfEntry(const QString& entry)
 {
     QString size = entry;

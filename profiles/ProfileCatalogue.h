@@ -12,6 +12,23 @@ namespace ProfileCatalogue
 // Indices of the output type list.
 enum OutputType { Avi = 0, Mpeg = 1, Wmv = 2, Mp3 = 3, Mp4 = 4, ThreeGp = 5 };
 
+// Indices of the video format list for MP4.
+enum Mp4Format {
+    IpodMpeg4 = 0,
+    IpodH264 = 1,
+    IphoneMpeg4 = 2,
+    IphoneH264 = 3,
+    PspAvc = 4,
+    PspMp4 = 5,
+    GeneralMp4 = 6,
+};
+
+// Indices of the video format list for 3GP.
+enum ThreeGpFormat { Gpp3Mpeg4 = 0, Gpp3H263 = 1, Gpp2Mpeg4 = 2, Gpp2H263 = 3 };
+
+// The first entries of a frame size list that offers "Custom..." (and "Original").
+enum SizeChoice { CustomSize = 0, OriginalSize = 1 };
+
 enum class BitrateList {
     GeneralVideo,
     MpegVideo,
@@ -81,6 +98,10 @@ const Mp4DeviceFormat* mp4DeviceFormat(int videoFormat);
 
 // The frame size kind in force for an output type and video format.
 FrameSizeKind frameSizeKind(int outputType, int videoFormat);
+
+// The extension of an output file, with its dot: the output type's own, ".3g2" for the
+// 3GPP2 formats. Empty for an unknown type.
+QString outputExtension(int outputType, int videoFormat);
 
 struct SizeTexts {
     QString width;

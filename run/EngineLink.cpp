@@ -1,6 +1,6 @@
 #include "run/EngineLink.h"
 
-#include "run/RuntimeFolder.h"
+#include "contract/RuntimeFolder.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

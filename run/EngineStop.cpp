@@ -1,6 +1,6 @@
 #include "run/EngineStop.h"
 
-#include "run/EngineProtocol.h"
+#include "contract/EngineProtocol.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>

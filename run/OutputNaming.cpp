@@ -1,49 +1,12 @@
 #include "run/OutputNaming.h"
 
-#include "app/PathSeparator.h"
+#include "contract/PathSeparator.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <array>
-
 namespace OutputNaming
 {
-
-namespace
-{
-
-struct TypeExtension {
-    int outputType;
-    const char* extension;
-};
-
-constexpr std::array<TypeExtension, 6> kExtensions{{
-    {0, ".avi"},
-    {1, ".mpg"},
-    {2, ".wmv"},
-    {3, ".mp3"},
-    {4, ".mp4"},
-    {5, ".3gp"},
-}};
-
-constexpr int k3gpType = 5;
-constexpr int kFirst3gpp2Format = 2;
-constexpr int kLast3gpp2Format = 3;
-
-} // namespace
-
-QString extension(int outputType, int videoFormat)
-{
-    if (outputType == k3gpType && videoFormat >= kFirst3gpp2Format &&
-        videoFormat <= kLast3gpp2Format)
-        return QStringLiteral(".3g2");
-    for (const TypeExtension& entry : kExtensions) {
-        if (entry.outputType == outputType)
-            return QString::fromLatin1(entry.extension);
-    }
-    return QString();
-}
 
 QString baseName(const QString& sourcePath)
 {

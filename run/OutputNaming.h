@@ -4,14 +4,10 @@
 #include <QStringList>
 #include <functional>
 
-// How a job's output file is named: the source's base name with the extension of the
-// output type, in the output folder.
+// How a job's output file is named: the source's base name with the output's extension,
+// in the output folder.
 namespace OutputNaming
 {
-
-// The extension of an output type (0 AVI, 1 MPEG, 2 WMV, 3 MP3, 4 MP4, 5 3GP), with its dot;
-// 3GP gives ".3g2" for the two 3GPP2 video formats (2 and 3). Empty for an unknown type.
-QString extension(int outputType, int videoFormat);
 
 // The file name after the last path separator (the whole path when there is none), cut
 // before its last dot (whole when it has none).

@@ -1,6 +1,6 @@
 #include "run/ProbeCommand.h"
 
-#include "profiles/CommandLine.h"
+#include "contract/CommandLine.h"
 
 QByteArray probeCommand(const QString& encoderPath, const QString& sourcePath,
                         const QString& bitmapPath)

@@ -1,6 +1,6 @@
 #include "sources/RangeDialog.h"
 
-#include "app/Shell.h"
+#include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
 #include "sources/FormatSeconds.h"
 
@@ -13,29 +13,29 @@ CRangeDialog::CRangeDialog(QWidget* parent) : QDialog(parent)
     createControls(this, trimVideoTemplate());
     setFixedSize(size()); // a modal frame: not resizable
     DoDataExchange();
-    connect(qobject_cast<QPushButton*>(control(this, 1)), &QPushButton::clicked, this,
+    connect(qobject_cast<QPushButton*>(control(this, ControlId::kOk)), &QPushButton::clicked, this,
             &CRangeDialog::OnOK);
-    connect(qobject_cast<QPushButton*>(control(this, 2)), &QPushButton::clicked, this,
-            &CRangeDialog::reject);
-    connect(qobject_cast<QPushButton*>(control(this, 1050)), &QPushButton::clicked, this,
-            &CRangeDialog::OnAll);
+    connect(qobject_cast<QPushButton*>(control(this, ControlId::kCancel)), &QPushButton::clicked,
+            this, &CRangeDialog::reject);
+    connect(qobject_cast<QPushButton*>(control(this, ControlId::kTrimAll)), &QPushButton::clicked,
+            this, &CRangeDialog::OnAll);
 }
 
 CRangeDialog::~CRangeDialog() = default;
 
 void CRangeDialog::DoDataExchange()
 {
-    m_staticLength = qobject_cast<QLabel*>(control(this, 1047));
-    m_staticFile = qobject_cast<QLabel*>(control(this, 1046));
+    m_staticLength = qobject_cast<QLabel*>(control(this, ControlId::kTrimLength));
+    m_staticFile = qobject_cast<QLabel*>(control(this, ControlId::kTrimFile));
     m_staticFile->setTextFormat(Qt::PlainText); // a file name is never markup
-    m_editStart.attach(qobject_cast<QLineEdit*>(control(this, 1048)));
-    m_editEnd.attach(qobject_cast<QLineEdit*>(control(this, 1049)));
+    m_editStart.attach(qobject_cast<QLineEdit*>(control(this, ControlId::kTrimStart)));
+    m_editEnd.attach(qobject_cast<QLineEdit*>(control(this, ControlId::kTrimEnd)));
 }
 
-int CRangeDialog::DoModal(Shell& shell)
+int CRangeDialog::DoModal(const std::function<int(QDialog&)>& runModal)
 {
     OnInitDialog();
-    return shell.execDialog(*this);
+    return runModal(*this);
 }
 
 bool CRangeDialog::OnInitDialog()

@@ -4,9 +4,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QLabel;
-class Shell;
 
 // "Trim Video": the start and end of one source in whole seconds. The caller sets the four
 // inputs, runs it, and after OK reads a range with 0 <= m_nStart < m_nEnd, and m_nEnd no
@@ -19,8 +19,9 @@ public:
     explicit CRangeDialog(QWidget* parent = nullptr);
     ~CRangeDialog() override;
 
-    // Initialises the controls from the inputs and runs the dialog modally.
-    int DoModal(Shell& shell);
+    // Initialises the controls from the inputs and runs the dialog through runModal,
+    // which gives QDialog::Accepted or Rejected.
+    int DoModal(const std::function<int(QDialog&)>& runModal);
 
     bool OnInitDialog();
     void OnAll();

@@ -1,7 +1,8 @@
 #include "sources/SourceTables.h"
 
-#include "run/RunCells.h"
+#include "contract/LeadingNumber.h"
 #include "sources/FormatSeconds.h"
+#include "sources/SourceColumns.h"
 
 #include <QTreeWidget>
 
@@ -41,8 +42,8 @@ void SourceTables::clear()
 SourceRow SourceTables::row(int row) const
 {
     const QTreeWidgetItem* data = m_data->topLevelItem(row);
-    return {data->text(kDataPath), cellNumber(data->text(kDataDuration)),
-            cellNumber(data->text(kDataStart)), cellNumber(data->text(kDataEnd))};
+    return {data->text(kDataPath), leadingNumber(data->text(kDataDuration)),
+            leadingNumber(data->text(kDataStart)), leadingNumber(data->text(kDataEnd))};
 }
 
 void SourceTables::writeTrim(int row, int start, int end)

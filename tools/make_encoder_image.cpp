@@ -1,6 +1,6 @@
 // Build-time tool: stores the encoder as the program expects to find it, with the head
 // of the file scrambled.  Usage: make_encoder_image <encoder> <stored image>
-#include "app/EncoderImage.h"
+#include "contract/EncoderImage.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,8 +1,8 @@
 #include "tests/e2e/engine/EngineHarness.h"
 
-#include "profiles/CommandLine.h"
-#include "run/CStringEntry.h"
-#include "run/RuntimeFolder.h"
+#include "contract/CStringEntry.h"
+#include "contract/CommandLine.h"
+#include "contract/RuntimeFolder.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>

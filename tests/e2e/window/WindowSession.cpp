@@ -1,10 +1,10 @@
 #include "tests/e2e/window/WindowSession.h"
 
 #include "app/ClipmillDlg.h"
-#include "app/ProfileFile.h"
+#include "contract/ProfileFile.h"
 #include "resources/DialogBuilder.h"
-#include "run/RunCells.h"
 #include "sources/RangeDialog.h"
+#include "sources/SourceColumns.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QAbstractButton>
@@ -148,7 +148,7 @@ bool WindowSession::convert(const QString& outputFolder, int boundMs)
     click(kConvertButton);
     return QTest::qWaitFor(
         [&] {
-            return !m_dlg->m_bConverting &&
+            return !m_dlg->m_batch.m_bConverting &&
                    boxesCaptioned(QStringLiteral("Conversion Completed")).size() > completions;
         },
         boundMs);

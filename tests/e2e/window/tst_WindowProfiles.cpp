@@ -2,7 +2,7 @@
 // the real engine and encoder, checked with ffprobe.
 #include "app/ClipmillDlg.h"
 #include "profiles/ConversionRules.h"
-#include "run/RunCells.h"
+#include "sources/SourceColumns.h"
 #include "tests/e2e/window/Media.h"
 #include "tests/e2e/window/WindowSession.h"
 #include "tests/support/TestSandbox.h"

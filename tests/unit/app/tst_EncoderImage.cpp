@@ -1,5 +1,5 @@
-#include "app/EncoderImage.h"
-#include "app/WorkCopy.h"
+#include "contract/EncoderImage.h"
+#include "contract/WorkCopy.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QFile>

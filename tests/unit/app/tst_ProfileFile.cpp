@@ -1,4 +1,4 @@
-#include "app/ProfileFile.h"
+#include "contract/ProfileFile.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QFile>

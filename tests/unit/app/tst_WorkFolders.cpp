@@ -1,4 +1,4 @@
-#include "app/WorkFolders.h"
+#include "contract/WorkFolders.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>

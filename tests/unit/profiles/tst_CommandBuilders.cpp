@@ -1,5 +1,5 @@
+#include "contract/CommandLine.h"
 #include "profiles/CommandBuilders.h"
-#include "profiles/CommandLine.h"
 #include "profiles/ConversionSettings.h"
 #include "profiles/JobRow.h"
 #include "tests/support/TestSandbox.h"
@@ -30,7 +30,7 @@ ConversionSettings settingsOf(int outputType, int videoFormat, int frameSize, co
 
 QByteArray build(const ConversionSettings& settings, const JobRow& row = kUntrimmed)
 {
-    return BuildConversionCommand(settings, row, kEncoder, kSource, kOutput);
+    return buildConversionCommand(settings, row, kEncoder, kSource, kOutput);
 }
 
 } // namespace
@@ -91,7 +91,7 @@ void TestCommandBuilders::workedExamples()
     QFETCH(JobRow, row);
     QFETCH(QString, output);
     QFETCH(QByteArray, command);
-    QCOMPARE(BuildConversionCommand(settings, row, kEncoder, kSource, output), command);
+    QCOMPARE(buildConversionCommand(settings, row, kEncoder, kSource, output), command);
 }
 
 // Every device format, every PSP frame size and the iPhone (H.264) rate switch. The PSP rows
@@ -372,7 +372,7 @@ void TestCommandBuilders::pathsComeBackWholeFromTheSplit()
     for (int type = 0; type < 6; ++type) {
         settings.outputType = type;
         const QList<QByteArray> arguments = CommandLine::splitCommandLine(
-            BuildConversionCommand(settings, kUntrimmed, encoder, source, output));
+            buildConversionCommand(settings, kUntrimmed, encoder, source, output));
         QVERIFY(arguments.size() > 4);
         QCOMPARE(arguments.at(0), encoder.toUtf8());
         QCOMPARE(arguments.at(1), QByteArray("-y"));

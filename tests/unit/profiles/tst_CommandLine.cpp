@@ -1,4 +1,4 @@
-#include "profiles/CommandLine.h"
+#include "contract/CommandLine.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,5 @@
 #include "profiles/ConversionRules.h"
 #include "profiles/JobRow.h"
-#include "profiles/LeadingNumber.h"
 #include "profiles/ProfileCatalogue.h"
 #include "tests/support/TestSandbox.h"
 
@@ -17,8 +16,6 @@ public:
     explicit TestConversionRules(TestSandbox&) {}
 
 private Q_SLOTS:
-    void leadingNumberReadsLikeAtoi_data();
-    void leadingNumberReadsLikeAtoi();
     void bitrateValue_data();
     void bitrateValue();
     void sizeOptionLimits_data();
@@ -30,29 +27,6 @@ private Q_SLOTS:
     void deviceFormatDefaultsMatchTheirEntries();
     void everyDefaultSelectsAnEntry();
 };
-
-void TestConversionRules::leadingNumberReadsLikeAtoi_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("value");
-    QTest::newRow("digits") << "1024" << 1024;
-    QTest::newRow("stops at non-digit") << "42abc7" << 42;
-    QTest::newRow("leading white space") << " \t\n12" << 12;
-    QTest::newRow("plus") << "+7" << 7;
-    QTest::newRow("minus") << "-12" << -12;
-    QTest::newRow("sign alone") << "-" << 0;
-    QTest::newRow("no digit") << "x1" << 0;
-    QTest::newRow("empty") << "" << 0;
-    QTest::newRow("too large") << "99999999999" << std::numeric_limits<int>::max();
-    QTest::newRow("too small") << "-99999999999" << std::numeric_limits<int>::min();
-}
-
-void TestConversionRules::leadingNumberReadsLikeAtoi()
-{
-    QFETCH(QString, text);
-    QFETCH(int, value);
-    QCOMPARE(leadingNumber(text), value);
-}
 
 void TestConversionRules::bitrateValue_data()
 {

@@ -1,6 +1,6 @@
+#include "contract/RuntimeFolder.h"
 #include "run/EngineLink.h"
 #include "run/EngineStop.h"
-#include "run/RuntimeFolder.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "app/PathSeparator.h"
-#include "profiles/CommandLine.h"
+#include "contract/CommandLine.h"
+#include "contract/PathSeparator.h"
+#include "profiles/ProfileCatalogue.h"
 #include "run/OutputNaming.h"
 #include "run/ProbeCommand.h"
-#include "run/RunCells.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QCoreApplication>
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(int, format);
         QFETCH(QString, extension);
-        QCOMPARE(OutputNaming::extension(type, format), extension);
+        QCOMPARE(ProfileCatalogue::outputExtension(type, format), extension);
     }
 
     void distinctOutputPathCountsUpPastTakenNames()
@@ -111,25 +111,6 @@ private Q_SLOTS:
                  (QList<QByteArray>{"/w/mp22.dll", "-i", "/v/a\" -y \"b.flv", "-y", "-f", "image2",
                                     "-t", "0.001", "/app/1.bmp"}));
         QCOMPARE(probeBitmapPath("/app/", 12), QStringLiteral("/app/12.bmp"));
-    }
-
-    void cellNumberReadsLikeAtoi_data()
-    {
-        QTest::addColumn<QString>("cell");
-        QTest::addColumn<int>("value");
-        QTest::newRow("number") << "95" << 95;
-        QTest::newRow("leading blanks and sign") << "  -30" << -30;
-        QTest::newRow("trailing text") << "320 px" << 320;
-        QTest::newRow("no number") << "abc" << 0;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("saturates") << "99999999999" << INT_MAX;
-        QTest::newRow("saturates low") << "-99999999999" << INT_MIN;
-    }
-    void cellNumberReadsLikeAtoi()
-    {
-        QFETCH(QString, cell);
-        QFETCH(int, value);
-        QCOMPARE(cellNumber(cell), value);
     }
 
 private:

@@ -1,5 +1,5 @@
-#include "run/CStringEntry.h"
-#include "run/EngineProtocol.h"
+#include "contract/CStringEntry.h"
+#include "contract/EngineProtocol.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QCoreApplication>

@@ -159,8 +159,8 @@ private Q_SLOTS:
         QCOMPARE(dlg->m_strOutputDir, defaultOutput());
         QVERIFY(QFileInfo(defaultOutput()).isDir());
         QCOMPARE(dlg->m_editOutputDir->text(), defaultOutput());
-        QVERIFY(!dlg->m_bConverting);
-        QCOMPARE(dlg->m_nProbeCount, 0);
+        QVERIFY(!dlg->m_batch.m_bConverting);
+        QCOMPARE(dlg->m_batch.m_nProbeCount, 0);
         QVERIFY(!QFile::exists(ini())); // nothing is written at start-up
 
         QCOMPARE(dlg->OuterSize(), QSize(625, 435));
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QFETCH(int, way);
         auto dlg = openWindow();
         QVERIFY(dlg);
-        dlg->m_bConverting = true;
+        dlg->m_batch.m_bConverting = true;
         switch (way) {
         case 0:
             pressKey(dlg->m_listFiles, Qt::Key_Escape);
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(workCopy()), m_encoder);
 
         // Once the batch is over, closing works again.
-        dlg->m_bConverting = false;
+        dlg->m_batch.m_bConverting = false;
         dlg->OnCancel();
         QVERIFY(!dlg->isVisible());
         QVERIFY(QFile::exists(ini()));

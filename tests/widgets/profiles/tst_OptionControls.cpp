@@ -396,13 +396,13 @@ void TestOptionControls::buildCommandReadsTheControlsAndTheJobRow()
     d.m_listData->addTopLevelItem(
         new QTreeWidgetItem(QStringList{"C:\\In\\clip.flv", "120", "30", "90"}));
 
-    d.m_nCurrentJob = 0;
+    d.m_batch.m_nCurrentJob = 0;
     QCOMPARE(d.BuildCommand("C:\\In\\clip.flv", "C:\\Out\\clip.mp4"),
              QByteArray("\"C:\\Docs\\mp22.dll\" -y -i \"C:\\In\\clip.flv\" -f mp4 -vcodec libxvid "
                         "-b 1024k -bufsize 2500k -maxrate 2500k -g 250 -threads auto -s 320x240 "
                         "-acodec libfaac -ac 2 -ab 128k \"C:\\Out\\clip.mp4\""));
 
-    d.m_nCurrentJob = 1;
+    d.m_batch.m_nCurrentJob = 1;
     choose(d.m_comboVideoFormat, 4);
     choose(d.m_comboFrameSize, 3);
     press(Qt::Key_Home);

@@ -10,12 +10,11 @@
 //   stop            listen on the stop endpoint, take the stop request, answer "ok", log
 //                   "stopped" and end
 // Every wait is bounded; the engine ends after its last step.
-#include "app/ProfileFile.h"
-#include "app/WorkFolders.h"
-#include "profiles/CommandLine.h"
-#include "run/CStringEntry.h"
-#include "run/EngineProtocol.h"
-#include "run/RuntimeFolder.h"
+#include "contract/CommandLine.h"
+#include "contract/EngineProtocol.h"
+#include "contract/HandOff.h"
+#include "contract/RuntimeFolder.h"
+#include "contract/WorkFolders.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,26 +29,21 @@ namespace
 
 constexpr int kBoundMs = 20000;
 
-struct HandOff {
-    QString window;
-    QString mode;
-    QByteArray command;
+// The job as the real engine reads it, and the command's last argument: its output.
+struct FakeJob {
+    HandOff handOff;
     QByteArray output;
 };
 
-HandOff readHandOff()
+FakeJob readJob()
 {
-    const QString file = WorkFolders::workFolder() + QLatin1String(EngineProtocol::kHandOffFile);
-    const QString section = QLatin1String(EngineProtocol::kHandOffSection);
-    HandOff handOff;
-    handOff.window = ProfileFile::readText(file, section, "W", {});
-    handOff.mode = ProfileFile::readText(file, section, "M", {});
-    CStringEntry::Decode(ProfileFile::readText(file, section, "C", {}, 100000).toLatin1(),
-                         &handOff.command);
-    const QList<QByteArray> arguments = CommandLine::splitCommandLine(handOff.command);
+    FakeJob job;
+    job.handOff =
+        HandOff::read(WorkFolders::workFolder() + QLatin1String(EngineProtocol::kHandOffFile));
+    const QList<QByteArray> arguments = CommandLine::splitCommandLine(job.handOff.command);
     if (!arguments.isEmpty())
-        handOff.output = arguments.last();
-    return handOff;
+        job.output = arguments.last();
+    return job;
 }
 
 bool awaitStopRequest(const QString& runtime)
@@ -86,7 +80,8 @@ bool awaitFile(const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const HandOff handOff = readHandOff();
+    const FakeJob job = readJob();
+    const HandOff& handOff = job.handOff;
     const QString runtime = RuntimeFolder::path();
     QLocalSocket window;
     QString logPath;
@@ -99,11 +94,12 @@ int main(int argc, char** argv)
             QFile log(rest);
             if (!log.open(QIODevice::Append))
                 return 2;
-            log.write("M=" + handOff.mode.toUtf8() + " W=" + handOff.window.toUtf8() +
-                      " output=" + (QFile::exists(QString::fromUtf8(handOff.output)) ? "1" : "0") +
+            log.write(QByteArray("M=") + (handOff.probe ? "1" : "0") +
+                      " W=" + QByteArray::number(handOff.window) +
+                      " output=" + (QFile::exists(QString::fromUtf8(job.output)) ? "1" : "0") +
                       " C=" + handOff.command + "\n");
         } else if (verb == "connect") {
-            window.connectToServer(runtime + "/w" + handOff.window);
+            window.connectToServer(runtime + "/w" + QString::number(handOff.window));
             if (!window.waitForConnected(kBoundMs))
                 return 3;
         } else if (verb == "send") {
@@ -114,10 +110,10 @@ int main(int argc, char** argv)
             QImage image(rest.section('x', 0, 0).toInt(), rest.section('x', 1, 1).toInt(),
                          QImage::Format_RGB32);
             image.fill(Qt::blue);
-            if (!image.save(QString::fromUtf8(handOff.output), "BMP"))
+            if (!image.save(QString::fromUtf8(job.output), "BMP"))
                 return 4;
         } else if (verb == "garbage") {
-            QFile file(QString::fromUtf8(handOff.output));
+            QFile file(QString::fromUtf8(job.output));
             if (!file.open(QIODevice::WriteOnly))
                 return 4;
             file.write("no bitmap");

@@ -1,4 +1,4 @@
-#include "app/ProfileFile.h"
+#include "contract/ProfileFile.h"
 #include "run/EngineLink.h"
 #include "run/ProbeCommand.h"
 #include "tests/widgets/run/RunWindow.h"
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItemCount(), 4, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 4, kWaitMs);
         QVERIFY(w.engineLog()[3].endsWith(program + "4.bmp\""));
-        QCOMPARE(w.dlg.m_nProbeCount, 4);
+        QCOMPARE(w.dlg.m_batch.m_nProbeCount, 4);
 
         // The hand-off keys are written anew for every launch.
         const QString handOff = w.dlg.m_strWorkDir + "kodexx.ini";
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(ProfileFile::readText(handOff, "Command", "M", {}), QStringLiteral("0"));
         QCOMPARE(ProfileFile::readText(handOff, "Command", "W", {}),
                  QString::number(w.dlg.m_engineLink->windowNumber()));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
     }
 
     // A file whose probe fails is dropped with its message and the next is probed; after a
@@ -204,15 +204,15 @@ private Q_SLOTS:
 
         writeFile(gates + "2", {});
         QTRY_COMPARE_WITH_TIMEOUT(w.status(2), QStringLiteral("14%"), kWaitMs);
-        QCOMPARE(w.dlg.m_nCurrentJob, 2);
-        QVERIFY(w.dlg.m_bConverting);
+        QCOMPARE(w.dlg.m_batch.m_nCurrentJob, 2);
+        QVERIFY(w.dlg.m_batch.m_bConverting);
 
         writeFile(gates + "3", {});
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
         // A report while no batch runs changes nothing.
-        const int position = w.dlg.m_nJobPosition;
+        const int position = w.dlg.m_batch.m_nJobPosition;
         w.dlg.OnEngineMessage(7002, 25);
-        QCOMPARE(w.dlg.m_nJobPosition, position);
+        QCOMPARE(w.dlg.m_batch.m_nJobPosition, position);
         QCOMPARE(w.statuses(), (QStringList{"Done", "Done", "Done"}));
     }
 
@@ -237,8 +237,8 @@ private Q_SLOTS:
         w.shell.boxAnswers = {answer};
         w.dlg.OnConvert();
         QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
-        QCOMPARE(w.dlg.m_nJobDuration, 65);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+        QCOMPARE(w.dlg.m_batch.m_nJobDuration, 65);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
 
         QCOMPARE(w.shell.boxes.size(), 1);
         const ScriptedShell::Box box = w.shell.boxes.first();
@@ -278,7 +278,7 @@ private Q_SLOTS:
         w.listRow(out + "own.mp4", 10, 0, 10);
         w.scripts = {connectAndEnd(0), connectAndEnd(0), connectAndEnd(0), connectAndEnd(0)};
         w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
         const QStringList log = w.engineLog();
         QCOMPARE(log.size(), 4);
         const QStringList outputs{"clip.mp4", "clip (2).mp4", "clip (3).mp4", "own (2).mp4"};
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("40%"), kWaitMs);
         w.dlg.OnConvert();
         QCOMPARE(w.statuses(), (QStringList{"Done", "Stopped", "Ready"}));
-        QVERIFY(!w.dlg.m_bConverting);
+        QVERIFY(!w.dlg.m_batch.m_bConverting);
         QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
         QCOMPARE(w.dlg.m_progress->value(), 0);
         QCOMPARE(w.dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
@@ -405,7 +405,7 @@ private Q_SLOTS:
             QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Warning"));
             QCOMPARE(w.shell.boxes[0].icon, icon);
             QVERIFY(w.shell.startedPrograms.isEmpty());
-            QVERIFY(!w.dlg.m_bConverting);
+            QVERIFY(!w.dlg.m_batch.m_bConverting);
             QCOMPARE(w.buttonText(), label);
             QVERIFY(w.enabled(1000));
             return;
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QCOMPARE(w.shell.startedPrograms, QStringList{m_sandbox.programFolder() + "kodex"});
         QCOMPARE(w.dlg.m_strOutputDir, w.outputFolder() + "/");
         QCOMPARE(w.dlg.m_progress->maximum(), 200);
-        QCOMPARE(w.dlg.m_nJobDuration, 65);
+        QCOMPARE(w.dlg.m_batch.m_nJobDuration, 65);
         QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
         QVERIFY(w.enabled(1010));
         QVERIFY(!w.enabled(1000));
@@ -533,7 +533,7 @@ private Q_SLOTS:
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {failingScript, connectAndEnd(0)};
         w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Done"}));
         QCOMPARE(w.shell.boxes.size(), 1);
         QCOMPARE(w.shell.boxes[0].text,
@@ -555,7 +555,7 @@ private Q_SLOTS:
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
         w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
         QCOMPARE(w.shell.boxes.size(), 2);
         QCOMPARE(w.shell.boxes[0].text, missing);

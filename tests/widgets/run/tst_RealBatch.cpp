@@ -73,7 +73,7 @@ private Q_SLOTS:
 
         w.shell.boxAnswers = {QMessageBox::No};
         w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_bConverting, kBatchWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kBatchWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Done", "Done"}));
         QCOMPARE(w.shell.boxes.size(), 1);
         QVERIFY(w.shell.boxes[0].text.startsWith("All files have been converted"));

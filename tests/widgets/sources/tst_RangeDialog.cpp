@@ -50,7 +50,8 @@ private Q_SLOTS:
                  << textOf(d, 1049);
             return int(QDialog::Rejected);
         };
-        QCOMPARE(dlg.DoModal(shell), int(QDialog::Rejected));
+        QCOMPARE(dlg.DoModal([&shell](QDialog& modal) { return shell.execDialog(modal); }),
+                 int(QDialog::Rejected));
         QCOMPARE(seen, QStringList({"Trim Video", "/videos/<b>clip</b> & one.flv",
                                     "Source Length: 00:03:25", "00:00:00", "00:03:25"}));
         QCOMPARE(dlg.m_staticFile->textFormat(), Qt::PlainText);

@@ -1,8 +1,8 @@
 #include "app/ClipmillDlg.h"
 #include "resources/DialogBuilder.h"
-#include "run/RunCells.h"
 #include "sources/FormatSeconds.h"
 #include "sources/RangeDialog.h"
+#include "sources/SourceColumns.h"
 #include "sources/SourceTables.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TestSandbox.h"
@@ -240,7 +240,7 @@ private Q_SLOTS:
         m_shell->onDialog = [this](QDialog&) { return ++m_dialogsRun, int(QDialog::Rejected); };
         listFiles({{"a", 10}});
         select({0});
-        m_dlg->m_bConverting = true;
+        m_dlg->m_batch.m_bConverting = true;
         QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, QPoint(5, 60));
         m_dlg->OnDblclkFileList();
         QCOMPARE(m_dialogsRun, 0);
@@ -248,7 +248,7 @@ private Q_SLOTS:
         m_dlg->OnDblclkFileList();
         QVERIFY(m_shell->boxes.isEmpty());
 
-        m_dlg->m_bConverting = false;
+        m_dlg->m_batch.m_bConverting = false;
         select({0});
         QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, QPoint(5, 60));
         QCOMPARE(m_dialogsRun, 1);

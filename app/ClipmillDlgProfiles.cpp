@@ -4,6 +4,7 @@
 #include "profiles/ConversionSettings.h"
 #include "profiles/JobRow.h"
 #include "profiles/ProfileCatalogue.h"
+#include "sources/SourceColumns.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -77,11 +78,11 @@ void CClipmillDlg::ApplyFrameSizeChoice()
     };
     switch (frameSizeKind(m_comboOutputType->currentIndex(), m_comboVideoFormat->currentIndex())) {
     case FrameSizeKind::CustomOrOriginal:
-        if (choice == 0 || choice == 1)
-            unlockEdits(choice == 0);
+        if (choice == CustomSize || choice == OriginalSize)
+            unlockEdits(choice == CustomSize);
         return;
     case FrameSizeKind::CustomThenSizes:
-        if (choice == 0) {
+        if (choice == CustomSize) {
             unlockEdits(true);
             return;
         }
@@ -123,12 +124,12 @@ ConversionSettings CClipmillDlg::CurrentSettings() const
 QByteArray CClipmillDlg::BuildCommand(const QString& sourcePath, const QString& outputPath) const
 {
     JobRow row;
-    if (const QTreeWidgetItem* item = m_listData->topLevelItem(m_nCurrentJob)) {
-        row.durationText = item->text(1);
-        row.startText = item->text(2);
-        row.endText = item->text(3);
+    if (const QTreeWidgetItem* item = m_listData->topLevelItem(m_batch.m_nCurrentJob)) {
+        row.durationText = item->text(kDataDuration);
+        row.startText = item->text(kDataStart);
+        row.endText = item->text(kDataEnd);
     }
-    return BuildConversionCommand(CurrentSettings(), row, m_strWorkDll, sourcePath, outputPath);
+    return buildConversionCommand(CurrentSettings(), row, m_strWorkDll, sourcePath, outputPath);
 }
 
 void CClipmillDlg::OnOutputTypeChange()
@@ -158,12 +159,12 @@ void CClipmillDlg::OnQualityScroll()
 
 void CClipmillDlg::OnCustomSize()
 {
-    m_comboFrameSize->setCurrentIndex(0);
+    m_comboFrameSize->setCurrentIndex(CustomSize);
     ApplyFrameSizeChoice();
 }
 
 void CClipmillDlg::OnOriginalSize()
 {
-    m_comboFrameSize->setCurrentIndex(1);
+    m_comboFrameSize->setCurrentIndex(OriginalSize);
     ApplyFrameSizeChoice();
 }

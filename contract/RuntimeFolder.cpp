@@ -1,4 +1,4 @@
-#include "run/RuntimeFolder.h"
+#include "contract/RuntimeFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "engine/HandOff.h"
+#include "contract/HandOff.h"
 
-#include "app/ProfileFile.h"
-#include "engine/FileTrust.h"
-#include "run/CStringEntry.h"
-#include "run/EngineProtocol.h"
+#include "contract/CStringEntry.h"
+#include "contract/EngineProtocol.h"
+#include "contract/FileTrust.h"
+#include "contract/ProfileFile.h"
 
 #include <QFileInfo>
 
@@ -20,14 +20,15 @@ HandOff HandOff::read(const QString& path)
         return h;
     }
     const QString section = QLatin1String(kHandOffSection);
-    h.window = ProfileFile::readInt(path, section, QStringLiteral("W"), 0);
+    h.window = ProfileFile::readInt(path, section, QLatin1String(kHandOffWindowKey), 0);
     if (h.window <= 0) {
         h.status = Status::NoWindow;
         h.problem = QStringLiteral("the hand-off file names no window");
         return h;
     }
     h.status = Status::Garbled;
-    const QString mode = ProfileFile::readText(path, section, QStringLiteral("M"), QString());
+    const QString mode =
+        ProfileFile::readText(path, section, QLatin1String(kHandOffModeKey), QString());
     if (mode != QLatin1String("0") && mode != QLatin1String("1")) {
         h.problem = QStringLiteral("the hand-off file has no valid run mode");
         return h;
@@ -35,7 +36,8 @@ HandOff HandOff::read(const QString& path)
     h.probe = mode == QLatin1String("1");
     // The encoded command is twice as long as the text; read it whole.
     const QByteArray encoded =
-        ProfileFile::readText(path, section, QStringLiteral("C"), QString(), 1 << 20).toLatin1();
+        ProfileFile::readText(path, section, QLatin1String(kHandOffCommandKey), QString(), 1 << 20)
+            .toLatin1();
     if (encoded.isEmpty() || !CStringEntry::Decode(encoded, &h.command) ||
         h.command.trimmed().isEmpty()) {
         h.problem = QStringLiteral("the command in the hand-off file cannot be decoded");
@@ -43,4 +45,17 @@ HandOff HandOff::read(const QString& path)
     }
     h.status = Status::Read;
     return h;
+}
+
+void HandOff::write(const QString& path, int window, const CStringEntry& encoder,
+                    const QByteArray& command, bool probe)
+{
+    using namespace EngineProtocol;
+    const QString section = QLatin1String(kHandOffSection);
+    ProfileFile::writeText(path, section, QLatin1String(kHandOffWindowKey),
+                           QString::number(window));
+    ProfileFile::writeText(path, section, QLatin1String(kHandOffCommandKey),
+                           QString::fromLatin1(encoder.Encode(command)));
+    ProfileFile::writeText(path, section, QLatin1String(kHandOffModeKey),
+                           probe ? QStringLiteral("1") : QStringLiteral("0"));
 }

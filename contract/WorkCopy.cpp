@@ -1,6 +1,6 @@
-#include "app/WorkCopy.h"
+#include "contract/WorkCopy.h"
 
-#include "app/EncoderImage.h"
+#include "contract/EncoderImage.h"
 
 #include <QFile>
 

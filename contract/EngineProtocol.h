@@ -16,6 +16,9 @@ inline constexpr int ENGINE_DONE = 7003;
 
 inline constexpr char kHandOffFile[] = "kodexx.ini";
 inline constexpr char kHandOffSection[] = "Command";
+inline constexpr char kHandOffWindowKey[] = "W";
+inline constexpr char kHandOffCommandKey[] = "C";
+inline constexpr char kHandOffModeKey[] = "M";
 inline constexpr char kStopEndpoint[] = "kodex2";
 inline constexpr char kStopAnswer[] = "ok";
 #ifdef Q_OS_WIN

@@ -1,4 +1,6 @@
-#include "app/ProfileFile.h"
+#include "contract/ProfileFile.h"
+
+#include "contract/LeadingNumber.h"
 
 #include <QFile>
 #include <QList>
@@ -91,7 +93,7 @@ bool readValue(const QString& path, const QString& section, const QString& key, 
         }
         QByteArray k, v;
         if (inSection && keyValue(line.bytes, &k, &v) && sameName(k, key)) {
-            // A value in matching quotes loses them, as the platform reads it.
+            // A value in matching quotes loses them, as Windows reads it.
             if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
                 v = v.mid(1, v.size() - 2);
             *out = v;
@@ -120,23 +122,9 @@ int readInt(const QString& path, const QString& section, const QString& key, int
     QByteArray value;
     if (!readValue(path, section, key, &value))
         return defaultValue;
-    // An optional sign and the decimal digits that follow it ("300px" reads 300). A value
-    // that starts with no digit at all (empty, "abc") is no number and reads as the default;
-    // numbers beyond the int range stop at its ends.
-    const QByteArray t = value.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t.at(i) == '-' || t.at(i) == '+'))
-        negative = t.at(i++) == '-';
-    const qsizetype firstDigit = i;
-    qint64 n = 0;
-    for (; i < t.size() && t.at(i) >= '0' && t.at(i) <= '9'; ++i)
-        n = std::min<qint64>(n * 10 + (t.at(i) - '0'), qint64(1) << 31);
-    if (i == firstDigit)
-        return defaultValue;
-    if (negative)
-        return static_cast<int>(-n);
-    return static_cast<int>(std::min<qint64>(n, std::numeric_limits<int>::max()));
+    // "300px" reads 300; a value with no leading digit at all (empty, "abc") is no number
+    // and reads as the default.
+    return leadingDigits(QString::fromUtf8(value)).value_or(defaultValue);
 }
 
 bool writeText(const QString& path, const QString& section, const QString& key,

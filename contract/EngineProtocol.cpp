@@ -1,4 +1,4 @@
-#include "run/EngineProtocol.h"
+#include "contract/EngineProtocol.h"
 
 namespace EngineProtocol
 {

@@ -1,8 +1,8 @@
-#include "profiles/LeadingNumber.h"
+#include "contract/LeadingNumber.h"
 
 #include <limits>
 
-int leadingNumber(const QString& text)
+std::optional<int> leadingDigits(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -18,8 +18,16 @@ int leadingNumber(const QString& text)
     }
     const qint64 limit = negative ? -qint64(std::numeric_limits<int>::min())
                                   : qint64(std::numeric_limits<int>::max());
+    const qsizetype firstDigit = i;
     qint64 value = 0;
     for (; i < n && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i)
         value = qMin(limit, value * 10 + (text.at(i).unicode() - u'0'));
+    if (i == firstDigit)
+        return std::nullopt;
     return int(negative ? -value : value);
+}
+
+int leadingNumber(QStringView text)
+{
+    return leadingDigits(text).value_or(0);
 }

@@ -45,14 +45,15 @@ void CClipmillDlg::OnEdit()
     dlg.m_nDuration = source.duration;
     dlg.m_nStart = source.start;
     dlg.m_nEnd = source.end;
-    if (dlg.DoModal(m_shell) != QDialog::Accepted)
+    if (dlg.DoModal([this](QDialog& modal) { return m_shell.execDialog(modal); }) !=
+        QDialog::Accepted)
         return;
     tables.writeTrim(row, dlg.m_nStart, dlg.m_nEnd);
 }
 
 void CClipmillDlg::OnDblclkFileList()
 {
-    if (m_bConverting)
+    if (m_batch.m_bConverting)
         return;
     OnEdit();
 }

@@ -4,8 +4,8 @@
 
 #include "app/Shell.h"
 #include "run/ProbeCommand.h"
-#include "run/RunCells.h"
 #include "sources/FormatSeconds.h"
+#include "sources/SourceColumns.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,12 +24,10 @@ void CClipmillDlg::ProbeNextFile()
         m_bEngineFailureShown = false;
         return;
     }
-    m_nProbeCount += 1;
-    m_strProbeBitmap = probeBitmapPath(m_strAppDir, m_nProbeCount);
+    m_strProbeBitmap = probeBitmapPath(m_strAppDir, m_batch.beginProbe());
     QFile::remove(m_strProbeBitmap);
     const QByteArray command = probeCommand(
         m_strWorkDll, m_listData->topLevelItem(pending)->text(kDataPath), m_strProbeBitmap);
-    m_bProbing = true;
     LaunchEngine(command);
 }
 

@@ -1,4 +1,4 @@
-#include "run/CStringEntry.h"
+#include "contract/CStringEntry.h"
 
 QByteArray CStringEntry::Encode(const QByteArray& text) const
 {

@@ -1,4 +1,4 @@
-#include "engine/FileTrust.h"
+#include "contract/FileTrust.h"
 
 #include <QFile>
 

@@ -1,12 +1,15 @@
 // The Convert/Stop button, the locking of the controls and the output folder chooser.
 #include "app/ClipmillDlg.h"
 
-#include "app/PathSeparator.h"
 #include "app/Shell.h"
-#include "app/WorkFolders.h"
+#include "contract/LeadingNumber.h"
+#include "contract/PathSeparator.h"
+#include "contract/WorkFolders.h"
+#include "profiles/ProfileCatalogue.h"
+#include "resources/ControlIds.h"
 #include "run/EngineLink.h"
 #include "run/EngineStop.h"
-#include "run/RunCells.h"
+#include "sources/SourceColumns.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -24,13 +27,9 @@ namespace
 // The engine ends its encoder within a second of the request; this leaves room for that.
 constexpr int kStopAnswerBoundMs = 3000;
 
-constexpr int kConvertButton = 1010;
-constexpr std::array<int, 7> kBatchEditingControls{1000, 1001, 1002, 1003, 1007, 1008, 1066};
-
-constexpr int kOutputTypeAvi = 0;
-constexpr int kOutputTypeMp3 = 3;
-constexpr int kGeneralMp4Format = 6;
-constexpr int kCustomFrameSize = 0;
+constexpr std::array<int, 7> kBatchEditingControls{
+    ControlId::kAdd,          ControlId::kRemove,       ControlId::kClear,        ControlId::kEdit,
+    ControlId::kOutputFolder, ControlId::kBrowseOutput, ControlId::kQualitySlider};
 
 struct SizeRule {
     bool (*refuses)(int width, int height);
@@ -50,15 +49,16 @@ const std::array<SizeRule, 3> kSizeRules{{
 
 void CClipmillDlg::OnConvert()
 {
-    if (m_bConverting) {
+    if (m_batch.m_bConverting) {
         requestEngineStop(m_engineLink->runtimeFolder(), kStopAnswerBoundMs,
                           [this] { return m_engineLink->runAlive(); });
         // Whatever the engine still says about this run is dropped.
         m_engineLink->endRun();
-        m_bConverting = false;
+        m_batch.endBatch();
         EnableControls(true, true);
         m_progress->setValue(0);
-        m_listFiles->topLevelItem(m_nCurrentJob)->setText(kFileStatus, QStringLiteral("Stopped"));
+        m_listFiles->topLevelItem(m_batch.m_nCurrentJob)
+            ->setText(kFileStatus, QStringLiteral("Stopped"));
         m_staticTime->setText(QStringLiteral("00:00:00"));
         m_bEngineFailureShown = false;
         return;
@@ -78,8 +78,8 @@ void CClipmillDlg::OnConvert()
         warn("The output directory does not exists!", QMessageBox::Information);
         return;
     }
-    const int width = cellNumber(m_editWidth->text());
-    const int height = cellNumber(m_editHeight->text());
+    const int width = leadingNumber(m_editWidth->text());
+    const int height = leadingNumber(m_editHeight->text());
     for (const SizeRule& rule : kSizeRules) {
         if (rule.refuses(width, height)) {
             warn(rule.text, QMessageBox::Warning);
@@ -87,28 +87,28 @@ void CClipmillDlg::OnConvert()
         }
     }
 
-    m_nTotalSeconds = 0;
-    m_nDoneSeconds = 0;
-    for (int row = 0; row < m_listFiles->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* data = m_listData->topLevelItem(row);
-        m_nTotalSeconds += cellNumber(data->text(kDataEnd)) - cellNumber(data->text(kDataStart));
-    }
-    m_progress->setRange(0, m_nTotalSeconds);
+    m_batch.beginBatch(JobLengths(), m_shell.tickCount());
+    m_progress->setRange(0, m_batch.m_nTotalSeconds);
     m_progress->setValue(0);
     EnableControls(false, true);
-    m_bConverting = true;
-    m_nCurrentJob = 0;
-    m_dwStartTick = m_shell.tickCount();
-    m_batchOutputs.clear();
-    m_nFailedJobs = 0;
     StartJob(m_listData->topLevelItem(0)->text(kDataPath));
+}
+
+QList<int> CClipmillDlg::JobLengths() const
+{
+    QList<int> lengths;
+    for (int row = 0; row < m_listFiles->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* data = m_listData->topLevelItem(row);
+        lengths << leadingNumber(data->text(kDataEnd)) - leadingNumber(data->text(kDataStart));
+    }
+    return lengths;
 }
 
 void CClipmillDlg::EnableControls(bool enable, bool relabel)
 {
     for (int id : kBatchEditingControls)
         control(id)->setEnabled(enable);
-    QWidget* convert = control(kConvertButton);
+    QWidget* convert = control(ControlId::kConvert);
     if (relabel)
         qobject_cast<QPushButton*>(convert)->setText(enable ? QStringLiteral("&Start")
                                                             : QStringLiteral("&Stop"));
@@ -118,12 +118,12 @@ void CClipmillDlg::EnableControls(bool enable, bool relabel)
     const int outputType = m_comboOutputType->currentIndex();
     m_comboOutputType->setEnabled(enable);
     m_comboChannels->setEnabled(enable);
-    m_comboVideoFormat->setEnabled(enable && outputType != kOutputTypeAvi &&
-                                   outputType != kOutputTypeMp3);
+    m_comboVideoFormat->setEnabled(enable && outputType != ProfileCatalogue::Avi &&
+                                   outputType != ProfileCatalogue::Mp3);
     m_comboQuality->setEnabled(enable);
-    m_comboFrameSize->setEnabled(enable && outputType != kOutputTypeMp3);
-    const bool customSize = m_comboVideoFormat->currentIndex() == kGeneralMp4Format &&
-                            m_comboFrameSize->currentIndex() == kCustomFrameSize;
+    m_comboFrameSize->setEnabled(enable && outputType != ProfileCatalogue::Mp3);
+    const bool customSize = m_comboVideoFormat->currentIndex() == ProfileCatalogue::GeneralMp4 &&
+                            m_comboFrameSize->currentIndex() == ProfileCatalogue::CustomSize;
     m_editWidth->setEnabled(enable && customSize);
     m_editHeight->setEnabled(enable && customSize);
 }

@@ -1,6 +1,6 @@
-#include "app/WorkFolders.h"
+#include "contract/WorkFolders.h"
 
-#include "app/PathSeparator.h"
+#include "contract/PathSeparator.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,0 +1,105 @@
+#include "run/BatchRun.h"
+
+#include "contract/EngineProtocol.h"
+#include "run/OutputNaming.h"
+
+#include <algorithm>
+
+void BatchRun::beginBatch(const QList<int>& jobLengths, quint32 startTick)
+{
+    m_nTotalSeconds = 0;
+    for (int length : jobLengths)
+        m_nTotalSeconds += length;
+    m_nDoneSeconds = 0;
+    m_bConverting = true;
+    m_nCurrentJob = 0;
+    m_dwStartTick = startTick;
+    m_outputKeys.clear();
+    m_nFailedJobs = 0;
+}
+
+void BatchRun::beginJob(int jobDuration)
+{
+    m_nJobDuration = jobDuration;
+    m_bProbing = false;
+}
+
+int BatchRun::beginProbe()
+{
+    m_bProbing = true;
+    return ++m_nProbeCount;
+}
+
+void BatchRun::endBatch()
+{
+    m_bConverting = false;
+}
+
+BatchRun::Report BatchRun::classify(int wParam) const
+{
+    using namespace EngineProtocol;
+    if (wParam == ENGINE_PROGRESS)
+        return Report::Progress;
+    if (wParam == ENGINE_DONE)
+        return m_bProbing ? Report::ProbeEnd : Report::JobEnd;
+    return Report::Ignored;
+}
+
+std::optional<ProgressReport> BatchRun::progress(int jobPosition, quint32 nowTick)
+{
+    if (!m_bConverting)
+        return std::nullopt;
+    m_nJobPosition = jobPosition;
+    BatchProgress progress;
+    progress.jobPosition = m_nJobPosition;
+    progress.jobDuration = m_nJobDuration;
+    progress.doneSeconds = m_nDoneSeconds;
+    progress.totalSeconds = m_nTotalSeconds;
+    progress.startTick = m_dwStartTick;
+    progress.nowTick = nowTick;
+    return progressReport(progress);
+}
+
+BatchRun::JobEnd BatchRun::endJob(int endValue, int rowCount)
+{
+    JobEnd end;
+    end.row = m_nCurrentJob;
+    end.failed = endValue < 0;
+    if (end.failed)
+        ++m_nFailedJobs;
+    m_nDoneSeconds += m_nJobDuration;
+    end.doneSeconds = m_nDoneSeconds;
+    m_nCurrentJob += 1;
+    if (m_nCurrentJob < rowCount)
+        end.next = m_nCurrentJob;
+    return end;
+}
+
+QString BatchRun::completionText(int rowCount, const QString& outputFolder) const
+{
+    const QString head =
+        m_nFailedJobs == 0
+            ? QStringLiteral("All files have been converted and saved to:")
+            : QStringLiteral("%1 of %2 files failed to convert. The others have been saved to:")
+                  .arg(m_nFailedJobs)
+                  .arg(rowCount);
+    return head + QStringLiteral("\r\n\r\n") + outputFolder +
+           QStringLiteral("\r\n\r\nOpen the folder now?");
+}
+
+QString BatchRun::nameOutput(const QString& sourcePath, const QStringList& listedSources,
+                             const QString& outputFolder, const QString& extension)
+{
+    QStringList taken = m_outputKeys;
+    for (const QString& source : listedSources)
+        taken << OutputNaming::fileKeys(source);
+    const auto isTaken = [&taken](const QString& path) {
+        const QStringList keys = OutputNaming::fileKeys(path);
+        return std::any_of(keys.begin(), keys.end(),
+                           [&taken](const QString& key) { return taken.contains(key); });
+    };
+    const QString path = OutputNaming::distinctOutputPath(
+        outputFolder, OutputNaming::baseName(sourcePath), extension, isTaken);
+    m_outputKeys << OutputNaming::fileKeys(path);
+    return path;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "run/ProgressReport.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <optional>
+
+// The sequencing of the window's engine runs, without widgets: the batch's totals and
+// current job, the probe count, and what each report of the engine means. The window reads
+// its controls, asks this model for the next step and shows the answer, as the progress
+// report shows the Status cell.
+class BatchRun
+{
+public:
+    // What an engine report is for.
+    enum class Report { Progress, ProbeEnd, JobEnd, Ignored };
+
+    // How a job ended.
+    struct JobEnd {
+        int row = 0;
+        bool failed = false;
+        int doneSeconds = 0;     // the bar's position after the job
+        std::optional<int> next; // the next row to convert; nothing when the batch is over
+    };
+
+    // A batch over rows whose jobs have these lengths in seconds.
+    void beginBatch(const QList<int>& jobLengths, quint32 startTick);
+    // The job of the current row starts; it is this long.
+    void beginJob(int jobDuration);
+    // A probe starts; its running number names its bitmap.
+    int beginProbe();
+    // The batch ended on Stop or came to its end.
+    void endBatch();
+
+    Report classify(int wParam) const;
+    // The report of a position inside the running job; nothing outside a batch.
+    std::optional<ProgressReport> progress(int jobPosition, quint32 nowTick);
+    // The end of the running job, a negative value meaning failure.
+    JobEnd endJob(int endValue, int rowCount);
+    // The question at the end of a batch of rowCount rows.
+    QString completionText(int rowCount, const QString& outputFolder) const;
+
+    // The output path of a job: the source's base name with the extension, never a file of
+    // the batch (an earlier output of this batch or any listed source), so no output
+    // overwrites another and no source is replaced. A file left by an earlier batch is.
+    QString nameOutput(const QString& sourcePath, const QStringList& listedSources,
+                       const QString& outputFolder, const QString& extension);
+
+    // The designed state of a batch, read by the window and its tests.
+    int m_nTotalSeconds = 0;
+    int m_nDoneSeconds = 0;
+    int m_nJobDuration = 0;
+    int m_nJobPosition = 0;
+    bool m_bConverting = false;
+    int m_nCurrentJob = 0;
+    quint32 m_dwStartTick = 0;
+    int m_nProbeCount = 0;
+    bool m_bProbing = false;
+
+private:
+    QStringList m_outputKeys; // outputs named so far in the running batch
+    int m_nFailedJobs = 0;
+};

@@ -1,0 +1,5 @@
+#pragma once
+
+// The columns of the visible file list and of the hidden data table.
+enum FileColumn { kFilePath = 0, kFileDuration = 1, kFileStart = 2, kFileEnd = 3, kFileStatus = 4 };
+enum DataColumn { kDataPath = 0, kDataDuration = 1, kDataStart = 2, kDataEnd = 3 };
