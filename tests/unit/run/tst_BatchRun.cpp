@@ -1,0 +1,110 @@
+#include "run/BatchRun.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QtTest>
+
+// The batch model alone: what each engine report means and how a batch moves from row to
+// row, without a window.
+class TestBatchRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestBatchRun(TestSandbox&) {}
+
+private Q_SLOTS:
+    void reportsAreRoutedByRunKind_data()
+    {
+        QTest::addColumn<bool>("probing");
+        QTest::addColumn<int>("wParam");
+        QTest::addColumn<int>("route");
+        using R = BatchRun::Report;
+        QTest::newRow("progress of a job") << false << 7002 << int(R::Progress);
+        QTest::newRow("progress of a probe") << true << 7002 << int(R::Progress);
+        QTest::newRow("end of a job") << false << 7003 << int(R::JobEnd);
+        QTest::newRow("end of a probe") << true << 7003 << int(R::ProbeEnd);
+        QTest::newRow("stop request is not a report") << false << 7001 << int(R::Ignored);
+        QTest::newRow("unknown") << true << 0 << int(R::Ignored);
+    }
+    void reportsAreRoutedByRunKind()
+    {
+        QFETCH(bool, probing);
+        QFETCH(int, wParam);
+        QFETCH(int, route);
+        BatchRun batch;
+        if (probing)
+            batch.beginProbe();
+        else
+            batch.beginJob(10);
+        QCOMPARE(int(batch.classify(wParam)), route);
+    }
+
+    void batchWalksItsRowsAndCountsFailures()
+    {
+        BatchRun batch;
+        QVERIFY(!batch.progress(5, 0)); // no batch yet
+        batch.beginBatch({10, 20, 30}, 1000);
+        QCOMPARE(batch.m_nTotalSeconds, 60);
+        QVERIFY(batch.m_bConverting);
+
+        batch.beginJob(10);
+        const std::optional<ProgressReport> half = batch.progress(5, 3000);
+        QVERIFY(half);
+        QCOMPARE(half->percent, 50);
+        QCOMPARE(half->position, 5);
+        QCOMPARE(*half->timeText, QStringLiteral("00:00:02 elapsed   00:00:22 remaining"));
+
+        BatchRun::JobEnd end = batch.endJob(0, 3);
+        QCOMPARE(end.row, 0);
+        QVERIFY(!end.failed);
+        QCOMPARE(end.doneSeconds, 10);
+        QCOMPARE(end.next, std::optional<int>(1));
+
+        batch.beginJob(20);
+        end = batch.endJob(-1, 3);
+        QVERIFY(end.failed);
+        QCOMPARE(end.next, std::optional<int>(2));
+
+        batch.beginJob(30);
+        end = batch.endJob(0, 3);
+        QCOMPARE(end.doneSeconds, 60);
+        QVERIFY(!end.next);
+        QCOMPARE(batch.completionText(3, "/out/"),
+                 QStringLiteral("1 of 3 files failed to convert. The others have been saved "
+                                "to:\r\n\r\n/out/\r\n\r\nOpen the folder now?"));
+
+        batch.endBatch();
+        QVERIFY(!batch.progress(5, 0));
+        batch.beginBatch({10}, 0);
+        QCOMPARE(batch.completionText(1, "/out/"),
+                 QStringLiteral("All files have been converted and saved to:\r\n\r\n/out/"
+                                "\r\n\r\nOpen the folder now?"));
+    }
+
+    void probesAreNumberedAcrossTheWindowsLife()
+    {
+        BatchRun batch;
+        QCOMPARE(batch.beginProbe(), 1);
+        QCOMPARE(batch.beginProbe(), 2);
+        batch.beginJob(5);
+        QVERIFY(!batch.m_bProbing);
+        QCOMPARE(batch.beginProbe(), 3);
+    }
+
+    void outputsOfOneBatchNeverMeet()
+    {
+        BatchRun batch;
+        batch.beginBatch({1, 1, 1}, 0);
+        const QStringList sources{"/in/a/clip.flv", "/in/b/clip.flv", "/out/clip.mp4"};
+        QCOMPARE(batch.nameOutput(sources[0], sources, "/out/", ".mp4"),
+                 QStringLiteral("/out/clip (2).mp4")); // a source takes the plain name
+        QCOMPARE(batch.nameOutput(sources[1], sources, "/out/", ".mp4"),
+                 QStringLiteral("/out/clip (3).mp4"));
+        batch.beginBatch({1}, 0); // a new batch may replace the last one's outputs
+        QCOMPARE(batch.nameOutput(sources[0], sources, "/out/", ".mp4"),
+                 QStringLiteral("/out/clip (2).mp4"));
+    }
+};
+
+REEL_TEST_MAIN(TestBatchRun, QCoreApplication)
+#include "tst_BatchRun.moc"
