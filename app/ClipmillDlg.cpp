@@ -7,6 +7,7 @@
 #include "contract/ProfileFile.h"
 #include "contract/WorkCopy.h"
 #include "contract/WorkFolders.h"
+#include "app/WriteLocations.h"
 #include "profiles/ProfileCatalogue.h"
 #include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
@@ -47,6 +48,10 @@ CClipmillDlg::CClipmillDlg(Shell& shell, QWidget* parent)
 
     m_strAppDir = WorkFolders::programFolder(m_shell.programFilePath());
     m_strWorkDir = WorkFolders::workFolder();
+    const WriteLocations::Places places = WriteLocations::forProgramFolder(m_strAppDir);
+    WriteLocations::createFolders(places);
+    m_strOptionFile = places.settingsFile;
+    m_strBitmapDir = places.bitmapFolder;
     m_batch.m_nProbeCount = 0;
     m_batch.m_bConverting = false;
     m_strWorkDll = m_strWorkDir + QStringLiteral("mp22.dll");
@@ -57,7 +62,7 @@ CClipmillDlg::CClipmillDlg(Shell& shell, QWidget* parent)
         ProfileFile::readText(OptionFile(), OptionKeys::kOptions, OptionKeys::kDirectory, {})
             .trimmed();
     if (m_strOutputDir.isEmpty()) {
-        m_strOutputDir = m_strAppDir + OptionKeys::kDefaultOutputFolder;
+        m_strOutputDir = places.defaultOutputFolder;
         QDir().mkdir(m_strOutputDir);
     }
 }
@@ -71,7 +76,7 @@ QWidget* CClipmillDlg::control(int id) const
 
 QString CClipmillDlg::OptionFile() const
 {
-    return m_strAppDir + OptionKeys::kFileName;
+    return m_strOptionFile;
 }
 
 void CClipmillDlg::PrepareWorkCopy()

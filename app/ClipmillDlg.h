@@ -98,6 +98,9 @@ private:
     QString OptionFile() const;
     bool m_bEnding = false; // the dialog is ending; a close event now only confirms it
 
+    QString m_strOptionFile; // option.ini: beside the program, or the user's own when installed
+    QString m_strBitmapDir;  // where probe bitmaps go, by the same rule; ends in a separator
+
     // --- engine runs ---
     void CreateEngineLink();
     void ProgressStep(int jobPosition);

@@ -24,7 +24,7 @@ void CClipmillDlg::ProbeNextFile()
         m_bEngineFailureShown = false;
         return;
     }
-    m_strProbeBitmap = probeBitmapPath(m_strAppDir, m_batch.beginProbe());
+    m_strProbeBitmap = probeBitmapPath(m_strBitmapDir, m_batch.beginProbe());
     QFile::remove(m_strProbeBitmap);
     const QByteArray command = probeCommand(
         m_strWorkDll, m_listData->topLevelItem(pending)->text(kDataPath), m_strProbeBitmap);

@@ -3,7 +3,7 @@
 #include <QLatin1String>
 #include <array>
 
-// The names and defaults of "option.ini" beside the program.
+// The names and defaults of "option.ini".
 namespace OptionKeys
 {
 
@@ -25,7 +25,7 @@ inline constexpr std::array<QLatin1String, 5> kColumnWidthKeys{
     QLatin1String("w4")};
 inline constexpr std::array<int, 5> kDefaultColumnWidths{251, 80, 80, 80, 80};
 
-// The default output folder, beside the program, when the settings name none.
+// The default output folder, when the settings name none.
 inline constexpr QLatin1String kDefaultOutputFolder{"OutputMP4"};
 
 } // namespace OptionKeys

@@ -10,7 +10,7 @@ QByteArray probeCommand(const QString& encoderPath, const QString& sourcePath,
            " \t-y -f image2 -t 0.001 " + quoteArgument(bitmapPath.toUtf8());
 }
 
-QString probeBitmapPath(const QString& programFolder, int probeNumber)
+QString probeBitmapPath(const QString& folder, int probeNumber)
 {
-    return programFolder + QString::asprintf("%d.bmp", probeNumber);
+    return folder + QString::asprintf("%d.bmp", probeNumber);
 }

@@ -8,5 +8,5 @@
 QByteArray probeCommand(const QString& encoderPath, const QString& sourcePath,
                         const QString& bitmapPath);
 
-// The bitmap of the probe with the given running number, in the program folder.
-QString probeBitmapPath(const QString& programFolder, int probeNumber);
+// The bitmap of the probe with the given running number, in folder (ending in a separator).
+QString probeBitmapPath(const QString& folder, int probeNumber);
