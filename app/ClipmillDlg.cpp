@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,9 +80,13 @@ QString CClipmillDlg::OptionFile() const
     return m_strOptionFile;
 }
 
+// Start-up goes on without a work copy; only the engine runs fail then. The line on the
+// standard error names where the image was looked for, as the window itself says nothing.
 void CClipmillDlg::PrepareWorkCopy()
 {
-    WorkCopy::prepare(m_strAppDll, m_strWorkDll);
+    if (!WorkCopy::prepare(m_strAppDll, m_strWorkDll) && !QFileInfo::exists(m_strAppDll))
+        qWarning("reelpress: no encoder image at %s; files cannot be checked or converted",
+                 qUtf8Printable(m_strAppDll));
 }
 
 void CClipmillDlg::DoDataExchange()

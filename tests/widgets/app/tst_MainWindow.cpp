@@ -446,10 +446,16 @@ private Q_SLOTS:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("stale");
         stale.close();
+        // Nothing in the window says so; the standard error names the place looked at.
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("reelpress: no encoder image at %1; files "
+                                                       "cannot be checked or converted")
+                                            .arg(stored)));
         auto dlg = openWindow();
         QVERIFY(QFile::rename(aside, stored));
         QVERIFY(dlg);
         QVERIFY(!QFile::exists(workCopy()));
+        QVERIFY(m_shell.boxes.isEmpty());
     }
 
     void logoClick_data()
