@@ -3,7 +3,11 @@
 #include "app/ClipmillDlg.h"
 #include "app/QtShell.h"
 
-CClipmillApp::CClipmillApp(int& argc, char** argv) : QApplication(argc, argv) {}
+CClipmillApp::CClipmillApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The desktop matches the window to the installed menu entry, and so to its icon.
+    setDesktopFileName(QStringLiteral("org.example.reelpress"));
+}
 
 int CClipmillApp::InitInstance()
 {

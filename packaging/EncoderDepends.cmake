@@ -1,0 +1,21 @@
+# Read by cpack for each package it makes. The stored encoder image is the build's ffmpeg
+# with its head scrambled, so dpkg-shlibdeps cannot read it inside the package: the
+# libraries it needs are read from the ffmpeg it was made from and added to the depends.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  find_program(REEL_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
+  # dpkg-shlibdeps wants a debian/control in its working folder; an empty one will do.
+  set(scratch ${CPACK_REEL_SCRATCH})
+  file(MAKE_DIRECTORY ${scratch}/debian)
+  file(TOUCH ${scratch}/debian/control)
+  execute_process(
+    COMMAND ${REEL_DPKG_SHLIBDEPS} -O ${CPACK_REEL_ENCODER}
+    WORKING_DIRECTORY ${scratch}
+    OUTPUT_VARIABLE shlibs
+    ERROR_VARIABLE shlibs_errors
+    RESULT_VARIABLE shlibs_result)
+  if(NOT shlibs_result EQUAL 0 OR NOT shlibs MATCHES "shlibs:Depends=([^\n]+)")
+    message(FATAL_ERROR
+      "cannot read the libraries of the encoder ${CPACK_REEL_ENCODER}: ${shlibs_errors}")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}, ${CMAKE_MATCH_1}")
+endif()
