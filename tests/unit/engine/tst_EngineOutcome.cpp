@@ -155,4 +155,4 @@ private:
 };
 
 REEL_TEST_MAIN(TestEngineOutcome, QCoreApplication)
-#include "test_engine_outcome.moc"
+#include "tst_EngineOutcome.moc"

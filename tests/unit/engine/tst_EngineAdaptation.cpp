@@ -233,4 +233,4 @@ private Q_SLOTS:
 };
 
 REEL_TEST_MAIN(TestEngineAdaptation, QCoreApplication)
-#include "test_engine_adaptation.moc"
+#include "tst_EngineAdaptation.moc"

@@ -218,4 +218,4 @@ private:
 };
 
 REEL_TEST_MAIN(TestEngineControl, QCoreApplication)
-#include "test_engine_control.moc"
+#include "tst_EngineControl.moc"

@@ -241,4 +241,4 @@ private:
 };
 
 REEL_TEST_MAIN(TestEngineReaders, QCoreApplication)
-#include "test_engine_readers.moc"
+#include "tst_EngineReaders.moc"

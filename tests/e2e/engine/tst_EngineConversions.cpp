@@ -305,4 +305,4 @@ private:
 };
 
 REEL_TEST_MAIN(TestEngineConversions, QCoreApplication)
-#include "test_engine_conversions.moc"
+#include "tst_EngineConversions.moc"
