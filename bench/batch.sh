@@ -16,6 +16,7 @@ seconds=${4:-20}
 bin=$build/bin
 driver=$build/bench/batch_driver
 baseline=$build/bench/batch_qt_baseline
+source "$(dirname "$0")/encoder-of-build.sh"
 for p in "$bin/kodex" "$bin/mp22.dll" "$driver" "$baseline"; do
     [[ -e $p ]] || { echo "missing $p: build reelpress, kodex, batch_driver and batch_qt_baseline" >&2; exit 1; }
 done
@@ -60,7 +61,7 @@ WRAPPER
 chmod +x "$program/kodex"
 
 echo "making $count files of $seconds s (480x360 Sorenson video, MP3 sound)..."
-ffmpeg -v error -y -f lavfi -i "testsrc2=size=480x360:rate=25" \
+"$ffmpeg" -v error -y -f lavfi -i "testsrc2=size=480x360:rate=25" \
     -f lavfi -i "sine=frequency=440:sample_rate=44100" -t "$seconds" \
     -c:v flv1 -b:v 600k -c:a libmp3lame -ac 2 "$scratch/media/clip01.flv"
 files=("$scratch/media/clip01.flv")

@@ -6,14 +6,14 @@
 #   probe:    a kodex probe against the bare ffmpeg first-frame command (target <= 1.15)
 #   trim:     a 10 s segment 25 minutes into a long, small source, against the same
 #             segment at 0, both through kodex                    (target <= 1.5)
-# Usage: bench/engine.sh [build folder] [runs]   (needs ffmpeg and python3; python3 plays
-# the window's socket and keeps the time)
+# Usage: bench/engine.sh [build folder] [runs]   (needs python3, which plays the window's
+# socket and keeps the time; ffmpeg is the one the build folder found)
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
 runs=${2:-7}
 kodex=$build/bin/kodex
-ffmpeg=$(command -v ffmpeg)
+source "$(dirname "$0")/encoder-of-build.sh"
 [[ -x $kodex ]] || { echo "missing $kodex: build the target kodex" >&2; exit 1; }
 
 scratch=$(mktemp -d)

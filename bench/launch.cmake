@@ -1,4 +1,6 @@
 # The launch benchmark: LaunchEngine up to the engine's first report, against the bare encoder.
 add_executable(launch_driver launch_driver.cpp)
 target_link_libraries(launch_driver PRIVATE reelui)
+# The bare side runs the encoder that the build found, the one its encoder image holds.
+target_compile_definitions(launch_driver PRIVATE REEL_FFMPEG_PATH="${REEL_FFMPEG}")
 set_target_properties(launch_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -57,7 +57,7 @@ double timeBareEncoder(const QString& source, const QString& bitmap)
     QElapsedTimer clock;
     clock.start();
     QProcess encoder;
-    encoder.start(QStringLiteral("ffmpeg"),
+    encoder.start(QStringLiteral(REEL_FFMPEG_PATH),
                   {"-v", "error", "-i", source, "-y", "-f", "image2", "-t", "0.001", bitmap});
     if (!encoder.waitForFinished(kBoundMs) || encoder.exitCode() != 0)
         return -1;

@@ -202,7 +202,7 @@ private Q_SLOTS:
         // A copy of the encoder that anyone may replace is refused, and the window hears of it.
         const QString encoder = path(QStringLiteral("shared/mp22.dll"));
         QVERIFY(QDir().mkpath(path(QStringLiteral("shared"))));
-        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), encoder));
+        QVERIFY(QFile::copy(ffmpeg(), encoder));
         QCOMPARE(::chmod(QFile::encodeName(encoder).constData(), 0777), 0);
         EngineRun run(m_sandbox);
         run.writeHandOff(command(encoder, " -i " + quoted(path(QStringLiteral("clip.flv"))) +

@@ -149,7 +149,7 @@ private Q_SLOTS:
         const QString built = qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/mp22.dll");
         QVERIFY2(QFile::exists(built), qPrintable(built));
         QVERIFY(WorkCopy::prepare(built, work()));
-        const QByteArray encoder = readFile(QStringLiteral(REEL_FFMPEG));
+        const QByteArray encoder = readFile(QStringLiteral(REEL_FFMPEG_PATH));
         QVERIFY(encoder.size() > 10240);
         QVERIFY(readFile(built) != encoder);
         QCOMPARE(readFile(work()), encoder);

@@ -97,7 +97,7 @@ private Q_SLOTS:
     {
         const QString built = qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/mp22.dll");
         QVERIFY(QFile::copy(built, m_sandbox.programFolder() + QStringLiteral("mp22.dll")));
-        m_encoder = readFile(QStringLiteral("/usr/bin/ffmpeg"));
+        m_encoder = readFile(QStringLiteral(REEL_FFMPEG_PATH));
     }
 
     void init()
