@@ -6,6 +6,8 @@
 #   probe:    a kodex probe against the bare ffmpeg first-frame command (target <= 1.15)
 #   trim:     a 10 s segment 25 minutes into a long, small source, against the same
 #             segment at 0, both through kodex                    (target <= 1.5)
+#   stop:     a stop request at kodex's endpoint to its "ok", against the same running
+#             encoder ended directly by SIGTERM to its exit   (the window waits at most 3 s)
 # Usage: bench/engine.sh [build folder] [runs]   (needs python3, which plays the window's
 # socket and keeps the time; ffmpeg is the one the build folder found)
 set -euo pipefail
@@ -29,7 +31,7 @@ echo "making media..." >&2
     -t 1560 -c:v flv -b:v 60k -c:a libmp3lame -ar 11025 -ac 1 -b:a 16k "$scratch/long.flv"
 
 python3 - "$kodex" "$ffmpeg" "$scratch" "$runs" <<'PY'
-import os, socket, statistics, subprocess, sys, time
+import os, signal, socket, statistics, subprocess, sys, time
 
 kodex, ffmpeg, scratch, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 KEY = [0x4B, 0x6F, 0x64, 0x78]
@@ -47,10 +49,13 @@ def encode(text):
 def q(path):
     return '"%s"' % path
 
-def through_kodex(command, probe):
-    """Seconds from starting kodex on the hand-off to its exit, as the window would run it."""
+def hand_off(command, probe):
     with open(os.path.join(os.environ["HOME"], "Documents", "kodexx.ini"), "w") as f:
         f.write("[Command]\r\nW=%d\r\nC=%s\r\nM=%s\r\n" % (window, encode(command), "1" if probe else "0"))
+
+def through_kodex(command, probe):
+    """Seconds from starting kodex on the hand-off to its exit, as the window would run it."""
+    hand_off(command, probe)
     start = time.monotonic()
     engine = subprocess.Popen([kodex])
     peer, _ = server.accept()
@@ -71,6 +76,51 @@ def direct(arguments):
                    stderr=subprocess.DEVNULL, check=True)
     return time.monotonic() - start
 
+def stop_through_kodex(command):
+    """Seconds from a stop request at kodex's endpoint to its answer, once the encoder runs."""
+    hand_off(command, False)
+    engine = subprocess.Popen([kodex])
+    peer, _ = server.accept()
+    data = b""
+    while b"1224 7002 " not in data:
+        chunk = peer.recv(4096)
+        if not chunk:
+            sys.exit("kodex ended before its first progress report: %r" % data)
+        data += chunk
+    stop = socket.socket(socket.AF_UNIX)
+    stop.connect(os.path.join(folder, "kodex2"))
+    start = time.monotonic()
+    stop.sendall(b"1224 7001 0\n")
+    answer = b""
+    while not answer.endswith(b"\n"):
+        chunk = stop.recv(64)
+        if not chunk:
+            break
+        answer += chunk
+    elapsed = time.monotonic() - start
+    stop.close()
+    while peer.recv(4096):
+        pass
+    peer.close()
+    if engine.wait() != 0 or answer != b"ok\n":
+        sys.exit("kodex stop failed: answer %r" % answer)
+    return elapsed
+
+def stop_direct(arguments):
+    """Seconds from SIGTERM to the exit of the encoder run directly, once it reports progress."""
+    encoder = subprocess.Popen([ffmpeg] + arguments, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    seen = b""
+    while b"time=" not in seen:
+        chunk = os.read(encoder.stderr.fileno(), 4096)
+        if not chunk:
+            sys.exit("the encoder ended before its first progress line")
+        seen += chunk
+    start = time.monotonic()
+    encoder.send_signal(signal.SIGTERM)
+    encoder.communicate()
+    return time.monotonic() - start
+
 def compare(name, first, second, target):
     a, b = [], []
     for i in range(runs + 1):  # the first round warms caches and is not counted
@@ -79,7 +129,7 @@ def compare(name, first, second, target):
             a.append(x)
             b.append(y)
     ma, mb = statistics.median(a), statistics.median(b)
-    print("%-9s %.4fs against %.4fs, ratio %.3f (target <= %s)" % (name + ":", ma, mb, ma / mb, target))
+    print("%-9s %.4fs against %.4fs, ratio %.3f (%s)" % (name + ":", ma, mb, ma / mb, target))
 
 clip, long_ = os.path.join(scratch, "clip.flv"), os.path.join(scratch, "long.flv")
 out = lambda name: os.path.join(scratch, name)
@@ -89,14 +139,21 @@ compare("overhead",
         lambda: through_kodex('%s -y -i %s %s -acodec libfaac -ac 2 -ab 128k %s'
                               % (q(ffmpeg), q(clip), pieces, q(out("k.mp4"))), False),
         lambda: direct(["-y", "-i", clip] + pieces.split() + ["-acodec", "aac", "-ac", "2", "-ab", "128k", out("d.mp4")]),
-        "1.03")
+        "target <= 1.03")
 compare("probe",
         lambda: through_kodex('%s -i %s \t-y -f image2 -t 0.001 %s' % (q(ffmpeg), q(clip), q(out("k.bmp"))), True),
         lambda: direct(["-i", clip, "-y", "-f", "image2", "-t", "0.001", out("d.bmp")]),
-        "1.15")
+        "target <= 1.15")
 segment = "-vcodec msmpeg4v2 -b 500k -bt 600k -ac 2"
 compare("trim",
         lambda: through_kodex('%s -y -i %s -ss 1500 -t 10 %s %s' % (q(ffmpeg), q(long_), segment, q(out("late.avi"))), False),
         lambda: through_kodex('%s -y -i %s -ss 0 -t 10 %s %s' % (q(ffmpeg), q(long_), segment, q(out("early.avi"))), False),
-        "1.5")
+        "target <= 1.5")
+# Stop: the looped source read in real time keeps the encoder busy until it is stopped.
+looped = "-y -stream_loop -1 -re -i %s -t 600"
+compare("stop",
+        lambda: stop_through_kodex('%s %s %s -acodec libfaac -ac 2 -ab 128k %s'
+                                   % (q(ffmpeg), looped % q(clip), pieces, q(out("ks.mp4")))),
+        lambda: stop_direct((looped % clip).split() + pieces.split() + ["-acodec", "aac", "-ac", "2", "-ab", "128k", out("ds.mp4")]),
+        "no target; the window waits at most 3 s for the answer")
 PY

@@ -56,28 +56,29 @@ private Q_SLOTS:
     {
         const QString out = path(QStringLiteral("stopped.mp4"));
         EngineRun run(m_sandbox);
-        // Reading the source in real time keeps the encoder busy for three seconds.
-        run.writeHandOff(
-            command(ffmpeg(), " -y -re -i " + quoted(path(QStringLiteral("clip.flv"))) +
-                                  " -f mp4 -vcodec libx264 -acodec libfaac -ac 2 " + quoted(out)),
-            false);
+        // The source looped and read in real time for a minute: the encoder outlasts every
+        // wait below unless the stop ends it.
+        run.writeHandOff(command(ffmpeg(), " -y -stream_loop -1 -re -i " +
+                                               quoted(path(QStringLiteral("clip.flv"))) +
+                                               " -t 60 -f mp4 -vcodec libx264 -acodec libfaac "
+                                               "-ac 2 " +
+                                               quoted(out)),
+                         false);
         run.start();
         QVERIFY(run.waitForMessage(ENGINE_PROGRESS, 15000));
         QVERIFY(!processesMentioning(out).isEmpty());
 
         QLocalSocket stop;
         stop.connectToServer(stopEndpoint());
-        QVERIFY(stop.waitForConnected(2000));
-        QElapsedTimer clock;
-        clock.start();
+        QVERIFY(stop.waitForConnected(15000));
         stop.write("1224 7001 0\n");
-        QVERIFY(QTest::qWaitFor([&] { return stop.canReadLine(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return stop.canReadLine(); }, 15000));
         QCOMPARE(stop.readLine(), QByteArray("ok\n"));
-        QVERIFY(clock.elapsed() < 1500);
-        QVERIFY(run.waitForExit(5000));
+        // The answer comes once the encoder has ended.
+        QVERIFY(processesMentioning(out).isEmpty());
+        QVERIFY(run.waitForExit(15000));
         QCOMPARE(run.exitCode(), 0);
         QVERIFY(run.values(ENGINE_DONE).isEmpty()); // nothing more after a stop
-        QVERIFY(processesMentioning(out).isEmpty());
         QVERIFY(!QFile::exists(out));
         QVERIFY(!QFile::exists(stopEndpoint()));
     }

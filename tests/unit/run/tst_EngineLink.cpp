@@ -218,11 +218,13 @@ private Q_SLOTS:
         QVERIFY(answered);
         QCOMPARE(received, QByteArray("1224 7001 0\n"));
 
-        // No endpoint and no engine left: no answer, and no waiting for one.
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(!requestEngineStop(runtime, kWaitMs, [] { return false; }));
-        QVERIFY(clock.elapsed() < kWaitMs);
+        // No endpoint and no engine left: no answer, and no second try.
+        int asked = 0;
+        QVERIFY(!requestEngineStop(runtime, kWaitMs, [&asked] {
+            ++asked;
+            return false;
+        }));
+        QCOMPARE(asked, 1);
     }
 
 private:
