@@ -206,7 +206,9 @@ void TestWindowProfiles::convertsWithEveryProfile()
         m_window->choose(kChannelList, channel);
     if (QTest::currentTestFailed())
         return;
-    const int kbits = BitrateValue(m_window->dlg().m_comboQuality->currentText());
+    // The rate as the user reads it in the list: "1024 kbits/s".
+    const int kbits = m_window->dlg().m_comboQuality->currentText().section(' ', 0, 0).toInt();
+    QVERIFY(kbits > 0);
 
     const QList<Media::Probe> outputs = convertBatch(extension);
     QCOMPARE(outputs.size(), 2);

@@ -60,67 +60,50 @@ private:
     };
 
 private Q_SLOTS:
+    // The window resized to each size in turn; the places after the last.
     void growth_data()
     {
-        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<QSize>>("sizes");
         QTest::addColumn<QList<QRect>>("expected");
         const QList<QRect> reference{{10, 10, 380, 150}, {10, 200, 60, 20},  {10, 230, 300, 20},
                                      {320, 230, 70, 20}, {320, 170, 70, 20}, {10, 170, 60, 20}};
-        QTest::newRow("same size") << QSize(400, 300) << reference;
-        QTest::newRow("smaller in both directions") << QSize(200, 100) << reference;
+        const QList<QRect> at480x420{{10, 10, 460, 270}, {10, 320, 60, 20},  {10, 350, 380, 20},
+                                     {400, 350, 70, 20}, {400, 170, 70, 20}, {10, 170, 60, 20}};
+        QTest::newRow("same size") << QList<QSize>{{400, 300}} << reference;
+        QTest::newRow("smaller in both directions") << QList<QSize>{{200, 100}} << reference;
         QTest::newRow("100 taller")
-            << QSize(400, 400)
+            << QList<QSize>{{400, 400}}
             << QList<QRect>{{10, 10, 380, 250}, {10, 300, 60, 20},  {10, 330, 300, 20},
                             {320, 330, 70, 20}, {320, 170, 70, 20}, {10, 170, 60, 20}};
-        QTest::newRow("50 wider") << QSize(450, 300)
+        QTest::newRow("50 wider") << QList<QSize>{{450, 300}}
                                   << QList<QRect>{{10, 10, 430, 150}, {10, 200, 60, 20},
                                                   {10, 230, 350, 20}, {370, 230, 70, 20},
                                                   {370, 170, 70, 20}, {10, 170, 60, 20}};
         QTest::newRow("wider but lower than the reference counts only the width")
-            << QSize(430, 100)
+            << QList<QSize>{{430, 100}}
             << QList<QRect>{{10, 10, 410, 150}, {10, 200, 60, 20},  {10, 230, 330, 20},
                             {350, 230, 70, 20}, {350, 170, 70, 20}, {10, 170, 60, 20}};
+        // 50 above the reference in height, below it in width.
+        QTest::newRow("shrinking counts only down to the reference")
+            << QList<QSize>{{500, 500}, {300, 350}}
+            << QList<QRect>{{10, 10, 380, 200}, {10, 250, 60, 20},  {10, 280, 300, 20},
+                            {320, 280, 70, 20}, {320, 170, 70, 20}, {10, 170, 60, 20}};
+        // A minimised window has a 0 x 0 client area.
+        QTest::newRow("minimised") << QList<QSize>{{480, 420}, {0, 0}} << reference;
+        QTest::newRow("restored after minimised")
+            << QList<QSize>{{480, 420}, {0, 0}, {480, 420}} << at480x420;
+        QTest::newRow("a second pass without change moves nothing")
+            << QList<QSize>{{480, 420}, {480, 420}} << at480x420;
     }
 
     void growth()
     {
-        QFETCH(QSize, size);
+        QFETCH(QList<QSize>, sizes);
         QFETCH(QList<QRect>, expected);
         Window w;
-        w.resizeTo(size.width(), size.height());
+        for (const QSize& size : sizes)
+            w.resizeTo(size.width(), size.height());
         QCOMPARE(w.places(), expected);
-    }
-
-    void shrinkingCountsOnlyDownToTheReference()
-    {
-        Window w;
-        w.resizeTo(500, 500);
-        w.resizeTo(300, 350); // 50 above the reference in height, below it in width
-        Window expected;
-        expected.resizeTo(400, 350);
-        QCOMPARE(w.places(), expected.places());
-    }
-
-    // A minimised window has a 0 x 0 client area.
-    void minimiseAndRestoreDoNotDrift()
-    {
-        Window w;
-        w.resizeTo(480, 420);
-        const QList<QRect> large = w.places();
-        w.resizeTo(0, 0);
-        Window reference;
-        QCOMPARE(w.places(), reference.places());
-        w.resizeTo(480, 420);
-        QCOMPARE(w.places(), large);
-    }
-
-    void secondPassWithoutChangeMovesNothing()
-    {
-        Window w;
-        w.resizeTo(450, 380);
-        const QList<QRect> once = w.places();
-        w.layout.MoveControls();
-        QCOMPARE(w.places(), once);
     }
 
     void nothingWithoutParent()
@@ -154,10 +137,11 @@ private Q_SLOTS:
         QVERIFY(layout.AddControl(1001, CControlPos::ANCHOR_MOVE_X));
         QVERIFY(!layout.AddControl(4242, CControlPos::ANCHOR_MOVE_X));
         QCOMPARE(layout.entryCount(), 1);
-        const QRect before = control(&dialog, 1001)->geometry();
+        // 10, 10, 20 x 10 dialog units.
+        QCOMPARE(control(&dialog, 1001)->geometry(), QRect(15, 16, 30, 17));
         dialog.resize(dialog.width() + 30, dialog.height());
         layout.MoveControls();
-        QCOMPARE(control(&dialog, 1001)->geometry(), before.translated(30, 0));
+        QCOMPARE(control(&dialog, 1001)->geometry(), QRect(45, 16, 30, 17));
         layout.RemoveAllControls();
         QCOMPARE(layout.entryCount(), 0);
     }

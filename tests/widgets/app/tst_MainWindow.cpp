@@ -18,6 +18,59 @@
 #include <QTreeWidget>
 #include <memory>
 
+namespace
+{
+
+// Where a control of the window stands at start-up, in pixels: its template place in dialog
+// units at 1.5 x 1.625 pixels per unit, a drop-down list as high as its closed box (21).
+struct Place {
+    int id;
+    const char* what;
+    QRect rect;
+    bool visible;
+};
+
+// clang-format off
+const Place kTemplatePlaces[] = {
+    {1000, "Add",                 {12, 223, 80, 26},    true},
+    {1001, "Remove",              {98, 223, 79, 26},    true},
+    {1002, "Clear",               {183, 223, 80, 26},   true},
+    {1003, "Edit",                {269, 223, 85, 26},   true},
+    {1004, "file list",           {11, 10, 588, 196},   true},
+    {1059, "Output Folder label", {27, 280, 96, 16},    true},
+    {1007, "output folder",       {126, 276, 359, 21},  true},
+    {1008, "browse",              {494, 275, 31, 22},   true},
+    {1009, "progress bar",        {71, 475, 102, 13},   false},
+    {1010, "Convert",             {501, 223, 98, 26},   true},
+    {1023, "vendor address",      {449, 478, 156, 16},  false},
+    {1053, "group box",           {11, 257, 592, 138},  true},
+    {1054, "Video Quality label", {5, 566, 82, 16},     false},
+    {1037, "quality list",        {96, 566, 90, 21},    true},
+    {1056, "Frame Size label",    {230, 566, 60, 16},   false},
+    {1038, "frame size list",     {122, 351, 135, 21},  true},
+    {1057, "Width label",         {17, 504, 40, 14},    false},
+    {1058, "Height label",        {149, 505, 43, 15},   false},
+    {1017, "width",               {285, 353, 56, 19},   true},
+    {1018, "height",              {366, 353, 62, 19},   true},
+    {1055, "Audio Channel label", {404, 507, 81, 18},   false},
+    {1041, "channel list",        {489, 510, 119, 21},  false},
+    {1042, "output type list",    {119, 533, 120, 21},  true},
+    {1052, "output type label",   {2, 530, 94, 16},     false},
+    {1044, "Video Format label",  {30, 319, 71, 14},    true},
+    {1006, "video format list",   {122, 315, 135, 21},  true},
+    {1045, "data list",           {0, 470, 9, 9},       false},
+    {1051, "time",                {12, 470, 233, 18},   false},
+    {1066, "quality slider",      {404, 310, 135, 28},  true},
+    {1071, "Highest",             {542, 315, 43, 20},   true},
+    {1070, "Lowest",              {360, 315, 38, 21},   true},
+    {1068, "Original",            {21, 452, 62, 16},    true},
+    {1069, "Custom",              {83, 449, 63, 16},    true},
+    {1072, "logo",                {464, 348, 132, 37},  true},
+};
+// clang-format on
+
+} // namespace
+
 // The main window: its controls, start-up from the settings, and the ways of closing.
 class TestMainWindow : public QObject
 {
@@ -71,14 +124,6 @@ private:
         return dlg;
     }
 
-    static QRect templatePlace(const ControlTemplate& c)
-    {
-        QRect r = dialogUnitsToPixels(c.x, c.y, c.width, c.height);
-        if (c.kind == ControlKind::DropDownList)
-            r.setHeight(kDropDownBoxHeightPx);
-        return r;
-    }
-
     // A key pressed while the widget has the focus.
     static void pressKey(QWidget* widget, Qt::Key key,
                          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -111,24 +156,40 @@ private Q_SLOTS:
 
     void controlsAtTemplatePlaces_data()
     {
-        QTest::addColumn<int>("index");
-        const auto& controls = mainWindowTemplate().controls;
-        for (int i = 0; i < int(controls.size()); ++i) {
-            if (controls[size_t(i)].id != kNoControlId)
-                QTest::addRow("%d", controls[size_t(i)].id) << i;
-        }
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("visible");
+        for (const Place& p : kTemplatePlaces)
+            QTest::addRow("%d %s", p.id, p.what) << p.id << p.rect << p.visible;
     }
 
     void controlsAtTemplatePlaces()
     {
-        QFETCH(int, index);
-        const ControlTemplate& c = mainWindowTemplate().controls[size_t(index)];
+        QFETCH(int, id);
+        QFETCH(QRect, place);
+        QFETCH(bool, visible);
         auto dlg = openWindow();
         QVERIFY(dlg);
-        QWidget* w = dlg->control(c.id);
+        QWidget* w = dlg->control(id);
         QVERIFY(w);
-        QCOMPARE(w->geometry(), templatePlace(c));
-        QCOMPARE(w->isVisibleTo(dlg.get()), c.visible);
+        QCOMPARE(w->geometry(), place);
+        QCOMPARE(w->isVisibleTo(dlg.get()), visible);
+    }
+
+    // The table above names every numbered control of the window.
+    void everyControlHasItsPlace()
+    {
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        for (const QWidget* w : dlg->findChildren<QWidget*>()) {
+            const int id = controlId(w);
+            if (id == kNoControlId)
+                continue;
+            bool placed = false;
+            for (const Place& p : kTemplatePlaces)
+                placed = placed || p.id == id;
+            QVERIFY2(placed, qPrintable(QString::number(id)));
+        }
     }
 
     void templateListItems()
@@ -186,9 +247,10 @@ private Q_SLOTS:
 
         const int entries = dlg->m_comboQuality->count();
         QCOMPARE(dlg->m_sliderQuality->minimum(), 0);
-        QCOMPARE(dlg->m_sliderQuality->maximum(), std::max(entries - 1, 0));
-        QCOMPARE(dlg->m_sliderQuality->value(), entries * 3 / 5);
-        QCOMPARE(dlg->m_comboQuality->currentIndex(), entries > 0 ? entries * 3 / 5 : -1);
+        QCOMPARE(entries, 10);
+        QCOMPARE(dlg->m_sliderQuality->maximum(), 9);
+        QCOMPARE(dlg->m_sliderQuality->value(), 6);
+        QCOMPARE(dlg->m_comboQuality->currentIndex(), 6);
     }
 
     void workCopyIsTheEncoder()
@@ -242,9 +304,8 @@ private Q_SLOTS:
     {
         auto dlg = openWindow();
         QVERIFY(dlg);
-        QCOMPARE(dlg->width(), dialogUnitsToPixels(0, 0, 410, 0).width());
+        QCOMPARE(dlg->size(), QSize(615, 401)); // the template is 615 x 595
         QVERIFY(dlg->control(1053)->geometry().bottom() < dlg->height());
-        QVERIFY(dlg->height() < dialogUnitsToPixels(0, 0, 0, 256).height());
         for (const ControlTemplate& c : mainWindowTemplate().controls) {
             if (c.id == kNoControlId)
                 continue;
@@ -264,21 +325,17 @@ private Q_SLOTS:
         auto dlg = openWindow();
         QVERIFY(dlg);
         QCOMPARE(dlg->OuterSize(), QSize(625, 700));
-        const QRect full = dialogUnitsToPixels(0, 0, 410, 366);
-        const int growth = dlg->height() - full.height();
-        QVERIFY(growth > 0);
+        // A client area of 615 x 666: 71 pixels below the template's 595.
+        QCOMPARE(dlg->size(), QSize(615, 666));
         for (const ControlTemplate& c : mainWindowTemplate().controls) {
             if (c.id != kNoControlId)
                 QVERIFY(dlg->control(c.id)->geometry().bottom() < dlg->height());
         }
-        QCOMPARE(dlg->control(1053)->geometry(),
-                 dialogUnitsToPixels(7, 158, 395, 85).translated(0, growth));
-        QCOMPARE(dlg->control(1004)->height(),
-                 dialogUnitsToPixels(7, 6, 392, 121).height() + growth);
-        QCOMPARE(dlg->control(1000)->geometry(), dialogUnitsToPixels(8, 137, 53, 16));
-        QCOMPARE(dlg->control(1010)->geometry(),
-                 dialogUnitsToPixels(334, 137, 65, 16).translated(0, growth));
-        QCOMPARE(dlg->control(1066)->geometry(), dialogUnitsToPixels(269, 191, 90, 17));
+        QCOMPARE(dlg->control(1053)->geometry(), QRect(11, 328, 592, 138));
+        QCOMPARE(dlg->control(1004)->geometry(), QRect(11, 10, 588, 267));
+        QCOMPARE(dlg->control(1000)->geometry(), QRect(12, 223, 80, 26));
+        QCOMPARE(dlg->control(1010)->geometry(), QRect(501, 294, 98, 26));
+        QCOMPARE(dlg->control(1066)->geometry(), QRect(404, 310, 135, 28));
     }
 
     void sizeBelowTheMinimumGetsTheMinimum()
@@ -462,12 +519,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("opened"); // empty: nothing
-        QString builtIn;
-        for (const ControlTemplate& c : mainWindowTemplate().controls) {
-            if (c.id == 1023)
-                builtIn = QString::fromUtf8(c.text);
-        }
-        QTest::newRow("built-in address") << QByteArray() << builtIn;
+        QTest::newRow("built-in address") << QByteArray() << "https://reelpress.example.org/";
         QTest::newRow("address from the settings")
             << QByteArray("[Options]\nHomepage=https://example.org/reel\n")
             << "https://example.org/reel";

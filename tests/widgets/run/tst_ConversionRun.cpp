@@ -95,10 +95,10 @@ private Q_SLOTS:
             QVERIFY(log[i].startsWith(
                 QStringLiteral("M=1 W=%1 output=0 ").arg(w.dlg.m_engineLink->windowNumber())));
             QCOMPARE(loggedCommand(log[i]),
-                     QString::fromUtf8(probeCommand(w.dlg.m_strWorkDll, sources[i], bitmap)));
+                     QStringLiteral("\"%1mp22.dll\" -i \"%2\" \t-y -f image2 -t 0.001 \"%3\"")
+                         .arg(m_sandbox.documentsFolder(), sources[i], bitmap));
             QVERIFY(!QFile::exists(bitmap));
         }
-        QVERIFY(loggedCommand(log[0]).contains(" \t-y -f image2 -t 0.001 "));
         QVERIFY(w.shell.boxes.isEmpty());
 
         w.addFiles({"/v/d.flv"});

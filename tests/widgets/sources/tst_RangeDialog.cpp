@@ -60,10 +60,10 @@ private Q_SLOTS:
     void isBuiltFromItsTemplate()
     {
         CRangeDialog dlg;
-        QCOMPARE(dlg.size(), dialogUnitsToPixels(0, 0, 239, 97).size());
+        QCOMPARE(dlg.size(), QSize(359, 158)); // 239 x 97 dialog units
         QVERIFY(qobject_cast<VDateTimeEdit*>(control(&dlg, 1048)) == &dlg.m_editStart);
         QVERIFY(qobject_cast<VDateTimeEdit*>(control(&dlg, 1049)) == &dlg.m_editEnd);
-        QCOMPARE(control(&dlg, 1049)->geometry(), dialogUnitsToPixels(97, 67, 59, 13));
+        QCOMPARE(control(&dlg, 1049)->geometry(), QRect(146, 109, 88, 21)); // 97, 67, 59 x 13
         QVERIFY(qobject_cast<QPushButton*>(control(&dlg, 1))->isDefault());
         QVERIFY(!qobject_cast<QPushButton*>(control(&dlg, 2))->isDefault());
         QCOMPARE(textOf(dlg, 1050), QStringLiteral("All"));
