@@ -1,7 +1,6 @@
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QtTest>

@@ -1,7 +1,6 @@
 // Every output profile of the catalogue, chosen in the window's own lists and converted by
 // the real engine and encoder, checked with ffprobe.
 #include "app/ClipmillDlg.h"
-#include "profiles/ConversionRules.h"
 #include "sources/SourceColumns.h"
 #include "tests/e2e/window/Media.h"
 #include "tests/e2e/window/WindowSession.h"

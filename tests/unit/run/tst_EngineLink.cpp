@@ -111,7 +111,8 @@ private Q_SLOTS:
         QCOMPARE(messages.at(3), (Report{7003, 0}));
         QVERIFY(!link.runAlive());
         engine->disconnectFromServer();
-        QTest::qWait(50);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), QLocalSocket::UnconnectedState, kWaitMs);
+        QCoreApplication::processEvents();
         QCOMPARE(messages.size(), 4);
         QCOMPARE(failures.size(), 0);
     }
@@ -188,7 +189,7 @@ private Q_SLOTS:
         link.beginRun();
         link.failRunLater();
         link.beginRun();
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // the late failure arrives and is dropped
         QCOMPARE(failures.size(), 3);
         QVERIFY(link.runAlive());
         link.endRun();

@@ -1,6 +1,5 @@
 #include "contract/ProfileFile.h"
 #include "run/EngineLink.h"
-#include "run/ProbeCommand.h"
 #include "tests/widgets/run/RunWindow.h"
 
 #include <QApplication>
