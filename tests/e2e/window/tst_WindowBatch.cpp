@@ -215,7 +215,7 @@ void TestWindowBatch::stopEndsTheRunningFile()
 
     w.pressConvert();
     QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Stopped"));
-    QVERIFY(!dlg.m_batch.m_batch.m_bConverting);
+    QVERIFY(!dlg.m_batch.m_bConverting);
     QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Start"));
     QVERIFY(dlg.control(kAddButton)->isEnabled());
     QCOMPARE(dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
@@ -237,7 +237,7 @@ void TestWindowBatch::stopRightAfterConvertLeavesNothing()
     w.pressConvert();
     w.pressConvert();
     QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Stopped"));
-    QVERIFY(!w.dlg().m_batch.m_batch.m_bConverting);
+    QVERIFY(!w.dlg().m_batch.m_bConverting);
 
     // An engine left running would hold its stop endpoint until its file is written.
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stopEndpoint()), kBatchBoundMs);
