@@ -25,8 +25,10 @@ void EncoderReport::addLine(const QByteArray& line)
         m_inputSeconds = parseDuration(line);
     if (!m_inputVideoSize) {
         m_inputVideoSize = parseVideoSize(line);
-        if (m_inputVideoSize)
+        if (m_inputVideoSize) {
             m_inputFrameRate = parseFrameRate(line);
+            m_inputSampleAspect = parseSampleAspect(line);
+        }
     }
 }
 
@@ -69,4 +71,17 @@ std::optional<double> EncoderReport::parseFrameRate(const QByteArray& line)
             return rate;
     }
     return std::nullopt;
+}
+
+std::optional<double> EncoderReport::parseSampleAspect(const QByteArray& line)
+{
+    static const QRegularExpression re(QStringLiteral(": Video: .*\\[SAR (\\d+):(\\d+) "));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
+    if (!m.hasMatch())
+        return std::nullopt;
+    const double width = m.captured(1).toDouble();
+    const double height = m.captured(2).toDouble();
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    return width / height;
 }

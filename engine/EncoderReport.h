@@ -7,7 +7,8 @@
 #include <optional>
 
 // What the encoder's log lines (its standard error) tell about the input: its length and
-// the size and frame rate of its first video stream; and the last lines, kept for the run log.
+// the size, frame rate and sample aspect of its first video stream; and the last lines, kept for
+// the run log.
 class EncoderReport
 {
 public:
@@ -18,6 +19,7 @@ public:
     std::optional<double> inputSeconds() const { return m_inputSeconds; }
     std::optional<FrameSize> inputVideoSize() const { return m_inputVideoSize; }
     std::optional<double> inputFrameRate() const { return m_inputFrameRate; }
+    std::optional<double> inputSampleAspect() const { return m_inputSampleAspect; }
     const QList<QByteArray>& lastLines() const { return m_lastLines; }
 
     // "  Duration: 00:01:02.50, start: ..." gives 62.5; "Duration: N/A" and other lines nothing.
@@ -26,6 +28,8 @@ public:
     static std::optional<FrameSize> parseVideoSize(const QByteArray& line);
     // The same line's "25 fps" (or, without it, "25 tbr") gives 25.
     static std::optional<double> parseFrameRate(const QByteArray& line);
+    // The same line's "[SAR 4:3 DAR 16:9]" gives 4/3; "SAR 0:1" (unknown) and none give nothing.
+    static std::optional<double> parseSampleAspect(const QByteArray& line);
 
 private:
     bool m_inInput = false;
@@ -33,5 +37,6 @@ private:
     std::optional<double> m_inputSeconds;
     std::optional<FrameSize> m_inputVideoSize;
     std::optional<double> m_inputFrameRate;
+    std::optional<double> m_inputSampleAspect;
     QList<QByteArray> m_lastLines;
 };

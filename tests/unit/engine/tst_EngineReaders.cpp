@@ -169,6 +169,34 @@ private Q_SLOTS:
         QCOMPARE(EncoderReport::parseFrameRate(line), rate);
     }
 
+    void sampleAspects_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<std::optional<double>>("aspect");
+        QTest::newRow("anamorphic")
+            << QByteArray("  Stream #0:0: Video: h264 (High), yuv420p(progressive), 480x360 "
+                          "[SAR 4:3 DAR 16:9], 60 fps, 60 tbr, 1k tbn")
+            << std::optional<double>(4.0 / 3);
+        QTest::newRow("square") << QByteArray(
+                                       "  Stream #0:0: Video: h264, yuv420p, 320x240 [SAR 1:1 "
+                                       "DAR 4:3], 25 fps")
+                                << std::optional<double>(1);
+        QTest::newRow("unknown") << QByteArray(
+                                        "  Stream #0:0: Video: vp6f, yuv420p, 320x240 [SAR 0:1 "
+                                        "DAR 0:1], 25 fps")
+                                 << std::optional<double>();
+        QTest::newRow("not said") << QByteArray(
+                                         "  Stream #0:0: Video: flv1, yuv420p, 320x240, 25 fps")
+                                  << std::optional<double>();
+    }
+
+    void sampleAspects()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(std::optional<double>, aspect);
+        QCOMPARE(EncoderReport::parseSampleAspect(line), aspect);
+    }
+
     void reportReadsOnlyTheFirstInput()
     {
         EncoderReport report;
@@ -180,12 +208,13 @@ private Q_SLOTS:
                                "  Stream #0:1: Video: flv1, yuv420p, 321x241, 25 fps\n"
                                "Stream mapping:\n"
                                "Output #0, mp4, to 'o.mp4':\n"
-                               "  Stream #0:0: Video: h264, yuv420p, 176x144\n";
+                               "  Stream #0:0: Video: h264, yuv420p, 176x144 [SAR 1:1 DAR 11:9]\n";
         for (const QByteArray& line : log.split('\n'))
             report.addLine(line);
         QCOMPARE(report.inputSeconds(), std::optional<double>(3.0));
         QCOMPARE(report.inputVideoSize(), std::optional<FrameSize>(FrameSize{321, 241}));
         QCOMPARE(report.inputFrameRate(), std::optional<double>(25));
+        QCOMPARE(report.inputSampleAspect(), std::nullopt); // the output's is not the source's
         QCOMPARE(report.lastLines().size(), qMin<qsizetype>(9, EncoderReport::kKeptLines));
         for (int i = 0; i < 40; ++i)
             report.addLine("line " + QByteArray::number(i));
