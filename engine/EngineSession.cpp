@@ -111,7 +111,8 @@ OptionAdaptation::SourceFacts EngineSession::sourceFacts(const QList<QByteArray>
     EncoderReport report;
     for (const QByteArray& line : encoder.readAllStandardError().split('\n'))
         report.addLine(line);
-    return {report.inputVideoSize(), report.inputFrameRate()};
+    return {report.inputVideoSize(), report.inputFrameRate(),
+            report.inputSampleAspect().value_or(1)};
 }
 
 void EngineSession::onProgress(int seconds)

@@ -1,5 +1,7 @@
 #include "engine/OptionAdaptation.h"
 
+#include "engine/PortableDevice.h"
+
 #include <cmath>
 
 namespace OptionAdaptation
@@ -90,28 +92,22 @@ void replaceCodecs(Adapted* a, const QSet<QByteArray>& encoders)
     }
 }
 
-QByteArray fitIntoH263(const FrameSize& picture, const FrameSize& frame)
+QByteArray fitFilter(const PictureFit& fit, const FrameSize& frame)
 {
-    // Scale the picture to fit the frame with its aspect kept, then pad to the frame.
-    FrameSize fit = frame;
-    if (qint64(picture.width) * frame.height >= qint64(frame.width) * picture.height)
-        fit.height =
-            evenSize({frame.width,
-                      int(std::lround(double(frame.width) * picture.height / picture.width))})
-                .height;
-    else
-        fit.width =
-            evenSize({int(std::lround(double(frame.height) * picture.width / picture.height)),
-                      frame.height})
-                .width;
-    fit.width = qMin(qMax(fit.width, 2), frame.width);
-    fit.height = qMin(qMax(fit.height, 2), frame.height);
-    const int x = ((frame.width - fit.width) / 2) & ~1;
-    const int y = ((frame.height - fit.height) / 2) & ~1;
-    return QByteArray("scale=") + QByteArray::number(fit.width) + ':' +
-           QByteArray::number(fit.height) + ",pad=" + QByteArray::number(frame.width) + ':' +
-           QByteArray::number(frame.height) + ':' + QByteArray::number(x) + ':' +
-           QByteArray::number(y);
+    // The picture's pixels are square once it is fitted; a sample aspect left from the
+    // source would stretch it again on players that heed it.
+    return QByteArray("scale=") + QByteArray::number(fit.picture.width) + ':' +
+           QByteArray::number(fit.picture.height) + ",pad=" + QByteArray::number(frame.width) +
+           ':' + QByteArray::number(frame.height) + ':' + QByteArray::number(fit.x) + ':' +
+           QByteArray::number(fit.y) + ",setsar=1";
+}
+
+// How the source's picture is shown: its width stretched by its sample aspect.
+std::optional<double> displayAspect(const SourceFacts& source)
+{
+    if (!source.size || source.sampleAspect <= 0)
+        return std::nullopt;
+    return source.size->width * source.sampleAspect / source.size->height;
 }
 
 // Adds a video filter before the output, after any filter the command already has.
@@ -128,50 +124,104 @@ void addVideoFilter(Adapted* a, const QByteArray& filter)
     a->changes << QStringLiteral("video filter %1 added").arg(text(filter));
 }
 
-void fitFrameSize(Adapted* a, std::optional<FrameSize> sourceSize)
+// A chosen frame size is a frame for the picture, not a new shape for it: the picture is
+// scaled to fit with its shape kept and the rest is padded black. The frame is the chosen size,
+// made even, or the nearest H.263 size, for codecs that take only those.
+void fitFrameSize(Adapted* a, const SourceFacts& source)
 {
     QList<QByteArray>& args = a->arguments;
     if (args.size() < 2 || args.contains("-vn"))
         return;
     const qsizetype codecAt = lastValueOf(args, kVideoCodecOptions);
-    if (codecAt < 0)
-        return;
-    const QByteArray codec = args.at(codecAt);
+    const QByteArray codec = codecAt >= 0 ? args.at(codecAt) : QByteArray();
     const qsizetype tagAt = lastValueOf(args, {"-vtag"});
     const bool xvidStandIn = codec == "mpeg4" && tagAt >= 0 && args.at(tagAt) == "xvid";
+    const bool evenOnly = kEvenSizeCodecs.contains(codec) || xvidStandIn;
+    const bool h263 = codec == "h263";
     const qsizetype sizeAt = lastValueOf(args, {"-s"});
     const std::optional<FrameSize> wanted =
         sizeAt >= 0 ? parseFrameSize(args.at(sizeAt)) : std::nullopt;
 
-    if (codec == "h263") {
-        const std::optional<FrameSize> picture = wanted ? wanted : sourceSize;
-        if (!picture) {
-            a->needsSource = true;
+    if (!wanted && !h263) {
+        // The source's own size: the filter passes even sizes through untouched.
+        if (evenOnly && sizeAt < 0)
+            addVideoFilter(a, kEvenScale);
+        return;
+    }
+    std::optional<double> aspect = displayAspect(source);
+    if (!aspect) {
+        a->needsSource = true;
+        if (!wanted)
             return;
-        }
-        const FrameSize frame = nearestH263Size(*picture);
-        if (frame == *picture)
+        // Without the source, the chosen size is taken for the picture's shape.
+        aspect = double(wanted->width) / wanted->height;
+    }
+    // Without "-s" (H.263 only) the frame is chosen for the source's own size.
+    const FrameSize chosen = wanted ? *wanted : *source.size;
+    const FrameSize frame = h263 ? nearestH263Size(chosen) : evenOnly ? evenSize(chosen) : chosen;
+    const PictureFit fit = fitPicture(*aspect, frame);
+    if (fit.fills(frame)) {
+        if (frame == chosen)
             return;
         if (sizeAt >= 0) {
-            a->changes << QStringLiteral("-s %1 removed").arg(text(args.at(sizeAt)));
-            args.remove(sizeAt - 1, 2);
+            a->changes << QStringLiteral("-s %1 -> %2")
+                              .arg(text(args.at(sizeAt)), text(formatFrameSize(frame)));
+            args[sizeAt] = formatFrameSize(frame);
+        } else {
+            args.insert(args.size() - 1, "-s");
+            args.insert(args.size() - 1, formatFrameSize(frame));
+            a->changes << QStringLiteral("-s %1 added").arg(text(formatFrameSize(frame)));
         }
-        addVideoFilter(a, fitIntoH263(*picture, frame));
         return;
     }
-    if (!kEvenSizeCodecs.contains(codec) && !xvidStandIn)
-        return;
-    if (wanted) {
-        const FrameSize even = evenSize(*wanted);
-        if (even == *wanted)
-            return;
-        a->changes << QStringLiteral("-s %1 -> %2")
-                          .arg(text(args.at(sizeAt)), text(formatFrameSize(even)));
-        args[sizeAt] = formatFrameSize(even);
-    } else if (sizeAt < 0) {
-        // The source's own size: the filter passes even sizes through untouched.
-        addVideoFilter(a, kEvenScale);
+    if (sizeAt >= 0) {
+        a->changes << QStringLiteral("-s %1 removed").arg(text(args.at(sizeAt)));
+        args.remove(sizeAt - 1, 2);
     }
+    addVideoFilter(a, fitFilter(fit, frame));
+}
+
+// The designed H.264 device options (a level and an entropy coder) were written for an
+// encoder whose defaults matched the profile they imply; the profile now has to be named.
+// Both profiles are 4:2:0 only, and the encoder would keep a screen-video source's 4:4:4.
+void nameH264Profile(Adapted* a)
+{
+    QList<QByteArray>& args = a->arguments;
+    const qsizetype codecAt = lastValueOf(args, kVideoCodecOptions);
+    const qsizetype coderAt = lastValueOf(args, {"-coder"});
+    if (codecAt < 0 || args.at(codecAt) != "libx264" || coderAt < 0 || args.contains("-vn") ||
+        lastValueOf(args, {"-profile:v", "-profile", "-vprofile"}) >= 0)
+        return;
+    const QByteArray profile = PortableDevice::h264ProfileFor(args.at(coderAt));
+    if (profile.isEmpty())
+        return;
+    QList<QByteArray> added{"-profile:v", profile};
+    if (lastValueOf(args, {"-pix_fmt"}) < 0)
+        added << "-pix_fmt"
+              << "yuv420p";
+    for (qsizetype i = 0; i < added.size(); ++i)
+        args.insert(coderAt + 1 + i, added.at(i));
+    a->changes
+        << QStringLiteral("-coder %1: %2 added").arg(text(args.at(coderAt)), text(added.join(' ')));
+}
+
+// Portable devices play at most 30 fps; a faster source is slowed by the fps filter, which
+// keeps the output's length exact (a "-r" on the output adds frames at the end).
+void capDeviceFrameRate(Adapted* a, std::optional<double> sourceRate)
+{
+    const QList<QByteArray>& args = a->arguments;
+    // A designed "-r" (the PSP sizes at 29.97) already fixes the rate.
+    if (!PortableDevice::isDeviceCommand(args) || lastValueOf(args, {"-r"}) >= 0)
+        return;
+    if (!sourceRate) {
+        a->needsSource = true;
+        return;
+    }
+    const QByteArray playable = PortableDevice::playableFrameRate(*sourceRate);
+    if (playable.isEmpty())
+        return;
+    a->changes << QStringLiteral("frame rate %1 -> %2").arg(*sourceRate).arg(text(playable));
+    addVideoFilter(a, "fps=" + playable);
 }
 
 // MPEG-1 takes only its standard frame rates.
@@ -206,6 +256,29 @@ void fitFrameRate(Adapted* a, std::optional<double> sourceRate)
 }
 
 } // namespace
+
+bool PictureFit::fills(const FrameSize& frame) const
+{
+    return picture.width >= frame.width * (1 - kShapeTolerance) &&
+           picture.height >= frame.height * (1 - kShapeTolerance);
+}
+
+PictureFit fitPicture(double displayAspect, const FrameSize& frame)
+{
+    PictureFit fit;
+    fit.picture = frame;
+    if (displayAspect * frame.height >= frame.width)
+        fit.picture.height =
+            evenSize({frame.width, qMax(2, int(std::lround(frame.width / displayAspect)))}).height;
+    else
+        fit.picture.width =
+            evenSize({qMax(2, int(std::lround(frame.height * displayAspect))), frame.height}).width;
+    fit.picture.width = qMin(qMax(fit.picture.width, 2), frame.width);
+    fit.picture.height = qMin(qMax(fit.picture.height, 2), frame.height);
+    fit.x = ((frame.width - fit.picture.width) / 2) & ~1;
+    fit.y = ((frame.height - fit.picture.height) / 2) & ~1;
+    return fit;
+}
 
 QByteArray mpeg1FrameRate(double rate)
 {
@@ -269,7 +342,10 @@ Adapted adapt(const QList<QByteArray>& arguments, const QSet<QByteArray>& encode
     a.arguments = arguments;
     seekOnInput(&a);
     replaceCodecs(&a, encoders);
-    fitFrameSize(&a, source.size);
+    nameH264Profile(&a);
+    // Before the size is fitted: fewer frames to scale, and the device is known by its "-s".
+    capDeviceFrameRate(&a, source.frameRate);
+    fitFrameSize(&a, source);
     fitFrameRate(&a, source.frameRate);
     return a;
 }

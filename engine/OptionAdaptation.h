@@ -9,8 +9,10 @@
 #include <optional>
 
 // Turns a designed command into one the installed encoder runs: codec names it lacks are
-// replaced, frame sizes its codec cannot take become the closest it can, and a trim seeks
-// on the input. Everything else passes unchanged. Pure functions of their inputs.
+// replaced, frame sizes its codec cannot take become the closest it can, a fixed frame size
+// takes the picture with its shape kept, portable device files get the H.264 profile and
+// frame rate the devices play, and a trim seeks on the input. Everything else passes
+// unchanged. Pure functions of their inputs.
 namespace OptionAdaptation
 {
 
@@ -23,6 +25,7 @@ struct Trim {
 struct SourceFacts {
     std::optional<FrameSize> size;
     std::optional<double> frameRate;
+    double sampleAspect = 1; // pixel width over height; 1 when the source does not say
 };
 
 struct Adapted {
@@ -42,6 +45,22 @@ inline constexpr FrameSize kH263Sizes[] = {
 
 // The H.263 size nearest to the wanted one (by area, scale-invariant).
 FrameSize nearestH263Size(const FrameSize& wanted);
+
+// Bands narrower than this share of the frame are not worth their pixels: a picture this close
+// to the frame's shape fills it, stretched by no more than that.
+inline constexpr double kShapeTolerance = 0.03;
+
+// Where a picture of the given display aspect goes in a frame: scaled to fit with its shape
+// kept (even sizes), centred on even offsets.
+struct PictureFit {
+    FrameSize picture;
+    int x = 0;
+    int y = 0;
+    // True when the picture fills the frame within kShapeTolerance.
+    bool fills(const FrameSize& frame) const;
+};
+PictureFit fitPicture(double displayAspect, const FrameSize& frame);
+
 // The even size closest to the wanted one with its aspect kept.
 FrameSize evenSize(const FrameSize& wanted);
 // The MPEG-1 frame rate nearest to a rate, as "-r" writes it; empty when the rate is one.
