@@ -7,6 +7,7 @@
 #include "engine/BitmapCheck.h"
 #include "engine/EncoderList.h"
 #include "engine/RunLog.h"
+#include "engine/SourceMemory.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -93,16 +94,26 @@ void EngineSession::startEncoder(const QList<QByteArray>& options)
     m_runner.start({m_encoder, m_arguments, output});
 }
 
-OptionAdaptation::SourceFacts EngineSession::sourceFacts(const QList<QByteArray>& options) const
+QString EngineSession::sourcePath(const QList<QByteArray>& options)
 {
     const qsizetype in = options.indexOf("-i");
-    if (in < 0 || in + 1 >= options.size())
+    return in >= 0 && in + 1 < options.size() ? QString::fromUtf8(options.at(in + 1)) : QString();
+}
+
+OptionAdaptation::SourceFacts EngineSession::sourceFacts(const QList<QByteArray>& options)
+{
+    const QString source = sourcePath(options);
+    if (source.isEmpty())
         return {};
+    if (const auto remembered = SourceMemory::recallFile(m_runtimeFolder, source)) {
+        m_sourceNote = describe(*remembered) + QStringLiteral(" (remembered)");
+        return *remembered;
+    }
     QProcess encoder;
     encoder.setStandardInputFile(QProcess::nullDevice());
     encoder.setStandardOutputFile(QProcess::nullDevice());
     encoder.start(m_encoder, {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
-                              QStringLiteral("-i"), QString::fromUtf8(options.at(in + 1))});
+                              QStringLiteral("-i"), source});
     if (!encoder.waitForFinished(kSourceProbeTimeoutMs)) {
         encoder.kill();
         encoder.waitForFinished(1000);
@@ -111,8 +122,26 @@ OptionAdaptation::SourceFacts EngineSession::sourceFacts(const QList<QByteArray>
     EncoderReport report;
     for (const QByteArray& line : encoder.readAllStandardError().split('\n'))
         report.addLine(line);
+    const OptionAdaptation::SourceFacts facts = factsOf(report);
+    m_sourceNote = describe(facts);
+    return facts;
+}
+
+OptionAdaptation::SourceFacts EngineSession::factsOf(const EncoderReport& report)
+{
     return {report.inputVideoSize(), report.inputFrameRate(),
             report.inputSampleAspect().value_or(1)};
+}
+
+QString EngineSession::describe(const OptionAdaptation::SourceFacts& facts)
+{
+    if (!facts.size)
+        return QStringLiteral("no picture found");
+    return QStringLiteral("%1x%2, %3 fps, sample aspect %4")
+        .arg(facts.size->width)
+        .arg(facts.size->height)
+        .arg(facts.frameRate ? QString::number(*facts.frameRate) : QStringLiteral("?"))
+        .arg(facts.sampleAspect);
 }
 
 void EngineSession::onProgress(int seconds)
@@ -125,6 +154,11 @@ void EngineSession::onRunFinished()
 {
     RunFacts facts = m_runner.facts();
     const std::optional<double> sourceSeconds = m_runner.report().inputSeconds();
+    // The window probes each source before converting it: what this run read of the source
+    // spares the conversion a run of its own.
+    if (m_runner.report().inputVideoSize())
+        SourceMemory::rememberFile(m_runtimeFolder, sourcePath(m_adapted.arguments),
+                                   factsOf(m_runner.report()));
     if (m_runner.stopRequested()) {
         // The window already counts the run as stopped: answer, and report nothing more.
         writeLog(RunOutcome::Stopped);
@@ -191,6 +225,8 @@ void EngineSession::writeLog(RunOutcome outcome, const QString& detail)
             .arg(QDateTime::currentDateTime().toString(Qt::ISODate),
                  m_handOff.probe ? QStringLiteral("probe") : QStringLiteral("conversion"),
                  ran.join(QLatin1Char(' ')));
+    if (!m_sourceNote.isEmpty())
+        entry += QStringLiteral("source: %1\n").arg(m_sourceNote);
     for (const QString& change : std::as_const(m_adapted.changes))
         entry += QStringLiteral("adapted: %1\n").arg(change);
     entry += QStringLiteral("result: %1%2\n").arg(RunOutcomes::describe(outcome), detail);

@@ -30,7 +30,11 @@ public:
 private:
     int fault(const QString& problem, bool reportToWindow);
     void startEncoder(const QList<QByteArray>& options);
-    OptionAdaptation::SourceFacts sourceFacts(const QList<QByteArray>& options) const;
+    // What is known of the source: remembered from an earlier run, or read by the encoder.
+    OptionAdaptation::SourceFacts sourceFacts(const QList<QByteArray>& options);
+    static QString sourcePath(const QList<QByteArray>& options);
+    static OptionAdaptation::SourceFacts factsOf(const EncoderReport& report);
+    static QString describe(const OptionAdaptation::SourceFacts& facts);
     void onProgress(int seconds);
     void onRunFinished();
     void writeLog(RunOutcome outcome, const QString& detail = QString());
@@ -42,6 +46,7 @@ private:
     QString m_encoder;
     QStringList m_arguments;
     OptionAdaptation::Adapted m_adapted;
+    QString m_sourceNote; // for the run log, when source facts were used
     WindowChannel m_window;
     StopEndpoint m_stop;
     EncoderRunner m_runner;
