@@ -1,8 +1,7 @@
 #pragma once
 
 #include "contract/HandOff.h"
-#include "engine/EncoderRunner.h"
-#include "engine/OptionAdaptation.h"
+#include "engine/EncoderJob.h"
 #include "engine/StopEndpoint.h"
 #include "engine/WindowChannel.h"
 
@@ -30,11 +29,6 @@ public:
 private:
     int fault(const QString& problem, bool reportToWindow);
     void startEncoder(const QList<QByteArray>& options);
-    // What is known of the source: remembered from an earlier run, or read by the encoder.
-    OptionAdaptation::SourceFacts sourceFacts(const QList<QByteArray>& options);
-    static QString sourcePath(const QList<QByteArray>& options);
-    static OptionAdaptation::SourceFacts factsOf(const EncoderReport& report);
-    static QString describe(const OptionAdaptation::SourceFacts& facts);
     void onProgress(int seconds);
     void onRunFinished();
     void writeLog(RunOutcome outcome, const QString& detail = QString());
@@ -44,10 +38,7 @@ private:
     QString m_runtimeFolder;
     HandOff m_handOff;
     QString m_encoder;
-    QStringList m_arguments;
-    OptionAdaptation::Adapted m_adapted;
-    QString m_sourceNote; // for the run log, when source facts were used
     WindowChannel m_window;
     StopEndpoint m_stop;
-    EncoderRunner m_runner;
+    EncoderJob m_job;
 };
