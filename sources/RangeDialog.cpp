@@ -3,10 +3,10 @@
 #include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
 #include "sources/FormatSeconds.h"
+#include "sources/TrimRange.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <algorithm>
 
 CRangeDialog::CRangeDialog(QWidget* parent) : QDialog(parent)
 {
@@ -67,14 +67,9 @@ int CRangeDialog::EndSeconds() const
 
 void CRangeDialog::OnOK()
 {
-    m_nStart = m_editStart.GetSeconds();
-    m_nEnd = std::min(EndSeconds(), m_nDuration); // an end beyond the source is cut to it
-    if (m_nEnd == 0) {
-        m_nStart = 0;
-        m_nEnd = 1;
-    }
-    if (m_nStart >= m_nEnd)
-        m_nStart = m_nEnd - 1;
+    const TrimRange range = correctedTrim(m_editStart.GetSeconds(), EndSeconds(), m_nDuration);
+    m_nStart = range.start;
+    m_nEnd = range.end;
     QDialog::accept();
 }
 

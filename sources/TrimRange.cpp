@@ -1,0 +1,15 @@
+#include "sources/TrimRange.h"
+
+#include <algorithm>
+
+TrimRange correctedTrim(int start, int end, int duration)
+{
+    TrimRange range{start, std::min(end, duration)};
+    if (range.end == 0) {
+        range.start = 0;
+        range.end = 1;
+    }
+    if (range.start >= range.end)
+        range.start = range.end - 1;
+    return range;
+}
