@@ -9,6 +9,7 @@
 #include "resources/ControlIds.h"
 #include "run/EngineLink.h"
 #include "run/EngineStop.h"
+#include "run/FrameSizeRules.h"
 #include "sources/SourceColumns.h"
 
 #include <QComboBox>
@@ -30,20 +31,6 @@ constexpr int kStopAnswerBoundMs = 3000;
 constexpr std::array<int, 7> kBatchEditingControls{
     ControlId::kAdd,          ControlId::kRemove,       ControlId::kClear,        ControlId::kEdit,
     ControlId::kOutputFolder, ControlId::kBrowseOutput, ControlId::kQualitySlider};
-
-struct SizeRule {
-    bool (*refuses)(int width, int height);
-    const char* text;
-};
-
-const std::array<SizeRule, 3> kSizeRules{{
-    {[](int w, int h) { return w < 20 || h < 20; },
-     "The width and height should not be less than 20."},
-    {[](int w, int h) { return w >= 2000 || h >= 2000; },
-     "The width and height should be less than 2000."},
-    {[](int w, int h) { return w % 2 != 0 || h % 2 != 0; },
-     "The width and height should be multiples of 2."},
-}};
 
 } // namespace
 
@@ -80,11 +67,9 @@ void CClipmillDlg::OnConvert()
     }
     const int width = leadingNumber(m_editWidth->text());
     const int height = leadingNumber(m_editHeight->text());
-    for (const SizeRule& rule : kSizeRules) {
-        if (rule.refuses(width, height)) {
-            warn(rule.text, QMessageBox::Warning);
-            return;
-        }
+    if (const QString refusal = frameSizeRefusal(width, height); !refusal.isNull()) {
+        warn(refusal.toLatin1().constData(), QMessageBox::Warning);
+        return;
     }
 
     m_batch.beginBatch(JobLengths(), m_shell.tickCount());
