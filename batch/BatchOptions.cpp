@@ -1,0 +1,151 @@
+#include "batch/BatchOptions.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace
+{
+
+constexpr char kDefaultEncoderName[] = "ffmpeg";
+
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption recursive{{"r", "recursive"}, "Search the folders' subfolders too."};
+    QCommandLineOption jobs{
+        {"j", "jobs"}, "Convert <n> files at a time (default: one per core).", "n"};
+    QCommandLineOption type{"type", "Output type: avi, mpeg, wmv, mp3, mp4 (default) or 3gp.",
+                            "name"};
+    QCommandLineOption format{"format", "Video format of the output type, e.g. \"iPod (H.264)\".",
+                              "name"};
+    QCommandLineOption size{"size",
+                            "Frame size: an entry such as 320x240, original, or WxH where the "
+                            "format offers \"Custom...\".",
+                            "size"};
+    QCommandLineOption quality{"quality",
+                               "Quality slider position: 0 for the lowest bitrate of the format, "
+                               "1 for the next, ...; past the last, the highest.",
+                               "n"};
+    QCommandLineOption bitrate{"bitrate", "A bitrate of the format's list, in kbit/s.", "kbits"};
+    QCommandLineOption channels{"channels", "Audio channels: mono or stereo.", "name"};
+    QCommandLineOption trim{"trim", "Convert only this part of each file (hh:mm:ss-hh:mm:ss).",
+                            "range"};
+    QCommandLineOption out{{"o", "out"}, "Output folder (default: the current folder).", "dir"};
+    QCommandLineOption json{"json", "Write one JSON object per file to standard output."};
+    QCommandLineOption printCommands{
+        "print-commands",
+        "Print one encoder command line per file for a POSIX shell instead of running them."};
+    QCommandLineOption encoder{"encoder", "The encoder printed commands run (default: ffmpeg).",
+                               "program"};
+    QCommandLineOption listProfiles{"list-profiles",
+                                    "Print the output types, formats, sizes and bitrates."};
+    QCommandLineOption help{{"h", "help"}, "Show this help."};
+
+    Parser()
+    {
+        parser.setApplicationDescription(
+            "Converts Flash videos (.flv) with the profiles of Reelpress, several at a time.");
+        parser.addOptions({recursive, jobs, type, format, size, quality, bitrate, channels, trim,
+                           out, json, printCommands, encoder, listProfiles, help});
+        parser.addPositionalArgument("files", "Files, and folders to search for .flv files.",
+                                     "FILE...");
+    }
+};
+
+std::optional<int> number(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    return text.toInt();
+}
+
+std::optional<int> timeSeconds(const QString& text)
+{
+    static const QRegularExpression time(QStringLiteral("^(\\d{1,5}):([0-5]\\d):([0-5]\\d)$"));
+    const QRegularExpressionMatch m = time.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
+}
+
+} // namespace
+
+std::optional<TrimRange> parseTrim(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('-'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    const std::optional<int> start = timeSeconds(parts.at(0));
+    const std::optional<int> end = timeSeconds(parts.at(1));
+    if (!start || !end || *end <= *start)
+        return std::nullopt;
+    return TrimRange{*start, *end};
+}
+
+QString batchUsage()
+{
+    Parser p;
+    return p.parser.helpText();
+}
+
+ParsedArguments parseBatchArguments(const QStringList& arguments)
+{
+    Parser p;
+    ParsedArguments parsed;
+    BatchOptions& o = parsed.options;
+    if (!p.parser.parse(arguments)) {
+        parsed.error = p.parser.errorText();
+        return parsed;
+    }
+    const auto refuse = [&parsed](const QString& error) {
+        parsed.error = error;
+        return parsed;
+    };
+    o.help = p.parser.isSet(p.help);
+    o.listProfiles = p.parser.isSet(p.listProfiles);
+    o.paths = p.parser.positionalArguments();
+    o.recursive = p.parser.isSet(p.recursive);
+    if (p.parser.isSet(p.jobs)) {
+        const std::optional<int> jobs = number(p.parser.value(p.jobs));
+        if (!jobs || *jobs < 1)
+            return refuse(QStringLiteral("-j takes a number of jobs of at least 1"));
+        o.jobs = *jobs;
+    }
+    o.profile.type = p.parser.value(p.type);
+    o.profile.format = p.parser.value(p.format);
+    o.profile.size = p.parser.value(p.size);
+    o.profile.channels = p.parser.value(p.channels);
+    if (p.parser.isSet(p.quality)) {
+        o.profile.quality = number(p.parser.value(p.quality));
+        if (!o.profile.quality)
+            return refuse(QStringLiteral("--quality takes a slider position: 0, 1, 2, ..."));
+    }
+    if (p.parser.isSet(p.bitrate)) {
+        o.profile.bitrate = number(p.parser.value(p.bitrate));
+        if (!o.profile.bitrate)
+            return refuse(QStringLiteral("--bitrate takes kbit/s, such as 1024"));
+    }
+    if (p.parser.isSet(p.trim)) {
+        o.trim = parseTrim(p.parser.value(p.trim));
+        if (!o.trim)
+            return refuse(QStringLiteral("--trim takes START-END as hh:mm:ss-hh:mm:ss, the end "
+                                         "after the start"));
+    }
+    o.outputFolder = p.parser.value(p.out);
+    o.json = p.parser.isSet(p.json);
+    o.printCommands = p.parser.isSet(p.printCommands);
+    o.encoderName = p.parser.isSet(p.encoder) ? p.parser.value(p.encoder)
+                                              : QString::fromLatin1(kDefaultEncoderName);
+    if (p.parser.isSet(p.encoder) && !o.printCommands)
+        return refuse(QStringLiteral("--encoder names the encoder of printed commands only"));
+    if (o.encoderName.isEmpty())
+        return refuse(QStringLiteral("--encoder needs a program"));
+    if (o.json && o.printCommands)
+        return refuse(QStringLiteral("--json and --print-commands both write to standard "
+                                     "output; choose one"));
+    if (o.help || o.listProfiles)
+        return parsed;
+    if (o.paths.isEmpty())
+        return refuse(QStringLiteral("no files given"));
+    return parsed;
+}

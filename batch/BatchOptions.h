@@ -1,0 +1,38 @@
+#pragma once
+
+#include "batch/ProfileChoice.h"
+#include "sources/TrimRange.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the command line of reelpress-batch asks for.
+struct BatchOptions {
+    QStringList paths; // files, and folders searched for .flv files
+    bool recursive = false;
+    int jobs = 0; // 0: one per processor core
+    ProfileChoice profile;
+    std::optional<TrimRange> trim;
+    QString outputFolder; // empty: the current folder
+    bool json = false;
+    bool printCommands = false;
+    QString encoderName; // what printed commands name as the encoder
+    bool listProfiles = false;
+    bool help = false;
+};
+
+struct ParsedArguments {
+    BatchOptions options;
+    QString error; // bad usage
+};
+
+// arguments: the program's arguments, its own name first.
+ParsedArguments parseBatchArguments(const QStringList& arguments);
+
+// The --help text.
+QString batchUsage();
+
+// "hh:mm:ss-hh:mm:ss" (hours of any length, minutes and seconds below 60) with the end after
+// the start; nothing for anything else.
+std::optional<TrimRange> parseTrim(const QString& text);

@@ -1,0 +1,86 @@
+#include "batch/BatchRun.h"
+
+BatchRun::BatchRun(const JobContext& context, QStringList sources, QStringList outputs, int jobs,
+                   QObject* parent)
+    : QObject(parent), m_context(context), m_sources(std::move(sources)),
+      m_outputs(std::move(outputs)), m_parallel(qMax(1, jobs))
+{
+    m_results.resize(m_sources.size());
+    m_ended.files = int(m_sources.size());
+}
+
+void BatchRun::start()
+{
+    startNext();
+}
+
+void BatchRun::stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    // A copy: a stop may end a file at once.
+    const QList<int> running = m_running;
+    for (int index : running)
+        m_jobs.value(index)->stop();
+    endIfIdle();
+}
+
+void BatchRun::endIfIdle()
+{
+    if (m_over || !m_running.isEmpty() || (!m_stopped && m_next < m_sources.size()))
+        return;
+    m_over = true;
+    Q_EMIT finished();
+}
+
+void BatchRun::startNext()
+{
+    while (!m_stopped && m_running.size() < m_parallel && m_next < m_sources.size()) {
+        const int index = m_next++;
+        auto* job =
+            new FileJob(m_context, m_sources.at(index), m_outputs.at(index), index + 1, this);
+        m_jobs.insert(index, job);
+        m_running.append(index);
+        connect(job, &FileJob::progressed, this, &BatchRun::progressed);
+        connect(job, &FileJob::finished, this, [this, index] { onFileEnded(index); });
+        job->start();
+    }
+    endIfIdle();
+}
+
+void BatchRun::onFileEnded(int index)
+{
+    FileJob* job = m_jobs.take(index);
+    m_running.removeOne(index);
+    m_results[index] = job->result();
+    m_ended.ended += 1;
+    if (job->result().status == FileResult::Status::Failed)
+        m_ended.failed += 1;
+    if (job->length() > 0) {
+        m_ended.measured += 1;
+        m_ended.measuredSeconds += job->length();
+        m_ended.endedSeconds += job->length();
+    }
+    // Its encoder runs are over, but their signals are still being delivered.
+    job->deleteLater();
+    Q_EMIT fileEnded(index);
+    startNext();
+}
+
+BatchTotals BatchRun::totals() const
+{
+    BatchTotals t = m_ended;
+    t.unmeasured = t.files - t.ended;
+    for (int index : m_running) {
+        const FileJob* job = m_jobs.value(index);
+        if (job->length() <= 0)
+            continue;
+        t.measured += 1;
+        t.unmeasured -= 1;
+        t.measuredSeconds += job->length();
+        t.runningSeconds += job->length();
+        t.runningPosition += qMin(job->position(), job->length());
+    }
+    return t;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "batch/FileJob.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <optional>
+
+// Where a batch stands, for its progress display.
+struct BatchTotals {
+    int files = 0;
+    int ended = 0;
+    int failed = 0;
+    int measured = 0; // files whose probe told their length
+    qint64 measuredSeconds = 0;
+    qint64 endedSeconds = 0;    // lengths of the measured files that have ended
+    qint64 runningPosition = 0; // seconds converted of the running files
+    qint64 runningSeconds = 0;  // lengths of the running, measured files
+    int unmeasured = 0;         // files that have neither ended nor told their length
+
+    // The length of the whole batch, files not yet probed taken to be as long as the
+    // average of those that were; 0 while none was.
+    qint64 estimatedSeconds() const
+    {
+        return measured > 0 ? measuredSeconds + unmeasured * measuredSeconds / measured : 0;
+    }
+};
+
+// Runs the files of a batch, a given number at a time, in their order; each file is probed,
+// then converted (or its command printed). Stopping stops every running file and starts no
+// more.
+class BatchRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    BatchRun(const JobContext& context, QStringList sources, QStringList outputs, int jobs,
+             QObject* parent = nullptr);
+
+    void start();
+    void stop();
+
+    int count() const { return int(m_sources.size()); }
+    const QString& source(int index) const { return m_sources.at(index); }
+    const QString& output(int index) const { return m_outputs.at(index); }
+    // The running files, in the order they started.
+    const QList<int>& running() const { return m_running; }
+    const FileJob* job(int index) const { return m_jobs.value(index); }
+    // Nothing until the file has ended.
+    const std::optional<FileResult>& result(int index) const { return m_results.at(index); }
+    bool stopped() const { return m_stopped; }
+    BatchTotals totals() const;
+
+Q_SIGNALS:
+    void progressed();
+    void fileEnded(int index);
+    // Once, when no file runs and none is left to start.
+    void finished();
+
+private:
+    void startNext();
+    void onFileEnded(int index);
+    void endIfIdle();
+
+    const JobContext& m_context;
+    QStringList m_sources;
+    QStringList m_outputs;
+    int m_parallel;
+    int m_next = 0;
+    bool m_stopped = false;
+    bool m_over = false;
+    QList<int> m_running;
+    QHash<int, FileJob*> m_jobs;
+    QList<std::optional<FileResult>> m_results;
+    BatchTotals m_ended; // the part of the totals that ended files make
+};

@@ -1,0 +1,178 @@
+#include "batch/BatchSession.h"
+
+#include "app/WorkCopy.h"
+#include "app/WorkFolders.h"
+#include "batch/OutputPlan.h"
+#include "batch/ResultJson.h"
+#include "batch/SourceFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr char kStoredEncoder[] = "mp22.dll";
+
+void say(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+void writeOut(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+BatchSession::BatchSession(const BatchOptions& options, const ConversionSettings& settings,
+                           QObject* parent)
+    : QObject(parent), m_options(options),
+      m_privateFolder(QDir::tempPath() + QStringLiteral("/reelpress-batch-XXXXXX"))
+{
+    m_context.settings = settings;
+    m_context.trim = options.trim;
+    m_context.printOnly = options.printCommands;
+    m_context.printedEncoder = options.encoderName;
+    m_stopBound.setSingleShot(true);
+    m_stopBound.setInterval(kStopBoundMs);
+    connect(&m_stopBound, &QTimer::timeout, this, &BatchSession::onFinished);
+    connect(&m_interrupt, &InterruptNotifier::interrupted, this, &BatchSession::onInterrupted);
+}
+
+BatchSession::~BatchSession() = default;
+
+std::optional<int> BatchSession::begin()
+{
+    const QString folder =
+        m_options.outputFolder.isEmpty() ? QDir::currentPath() : m_options.outputFolder;
+    if (!QFileInfo(folder).isDir()) {
+        say(QStringLiteral("reelpress-batch: the output folder %1 does not exist\n").arg(folder));
+        return kExitUsage;
+    }
+    const QString outputFolder =
+        WorkFolders::withTrailingSeparator(QFileInfo(folder).absoluteFilePath());
+
+    const SourceFiles sources = gatherSourceFiles(m_options.paths, m_options.recursive);
+    m_missing = sources.missing;
+    if (sources.files.isEmpty() && m_missing.isEmpty()) {
+        say(QStringLiteral("reelpress-batch: no .flv files found\n"));
+        return kExitConverted;
+    }
+
+    const QString programFolder =
+        WorkFolders::programFolder(QCoreApplication::applicationFilePath());
+    if (!m_privateFolder.isValid()) {
+        say(QStringLiteral("reelpress-batch: no private temporary folder: %1\n")
+                .arg(m_privateFolder.errorString()));
+        return kExitSomeFailed;
+    }
+    m_context.workFolder = WorkFolders::withTrailingSeparator(m_privateFolder.path());
+    m_context.encoder = m_context.workFolder + QLatin1String(kStoredEncoder);
+    if (!WorkCopy::prepare(programFolder + QLatin1String(kStoredEncoder), m_context.encoder)) {
+        say(QStringLiteral("reelpress-batch: the encoder image %1 cannot be made usable\n")
+                .arg(programFolder + QLatin1String(kStoredEncoder)));
+        return kExitSomeFailed;
+    }
+
+    const QStringList outputs = plannedOutputs(
+        sources.files, outputFolder, m_context.settings.outputType, m_context.settings.videoFormat);
+    const int jobs = m_options.jobs > 0 ? m_options.jobs : QThread::idealThreadCount();
+    m_run = std::make_unique<BatchRun>(m_context, sources.files, outputs, jobs);
+    m_display = std::make_unique<ProgressDisplay>(*m_run, stderr, isatty(fileno(stderr)) == 1,
+                                                  m_options.printCommands);
+    connect(m_run.get(), &BatchRun::fileEnded, this, &BatchSession::onFileEnded);
+    connect(m_run.get(), &BatchRun::finished, this, &BatchSession::onFinished);
+    for (const QString& path : std::as_const(m_missing)) {
+        if (m_options.json)
+            writeOut(resultJsonLine(path, QString(),
+                                    {FileResult::Status::Failed,
+                                     QStringLiteral("no such file or folder"), QString(), 0}));
+    }
+    // Started from the event loop, so that an early end can leave it.
+    QTimer::singleShot(0, m_run.get(), &BatchRun::start);
+    return std::nullopt;
+}
+
+void BatchSession::onFileEnded(int index)
+{
+    if (m_options.json)
+        writeOut(resultJsonLine(m_run->source(index), m_run->output(index), *m_run->result(index)));
+    // Commands come in the order of the files, whichever file was ready first.
+    for (; m_nextPrinted < m_run->count() && m_run->result(m_nextPrinted); ++m_nextPrinted) {
+        const FileResult& result = *m_run->result(m_nextPrinted);
+        if (result.status == FileResult::Status::Printed)
+            writeOut(result.command.toLocal8Bit() + '\n');
+    }
+}
+
+void BatchSession::onInterrupted()
+{
+    if (!m_run || m_run->stopped())
+        return;
+    m_stopBound.start();
+    m_run->stop();
+}
+
+void BatchSession::onFinished()
+{
+    m_stopBound.stop();
+    m_display->close();
+    if (m_options.json && m_run->stopped()) {
+        for (int index = 0; index < m_run->count(); ++index) {
+            if (!m_run->result(index))
+                writeOut(resultJsonLine(
+                    m_run->source(index), m_run->output(index),
+                    {FileResult::Status::Stopped, QStringLiteral("not started"), QString(), 0}));
+        }
+    }
+    writeSummary();
+    QCoreApplication::exit(exitStatus());
+}
+
+int BatchSession::exitStatus() const
+{
+    if (m_run->stopped())
+        return kExitInterrupted;
+    return m_run->totals().failed > 0 || !m_missing.isEmpty() ? kExitSomeFailed : kExitConverted;
+}
+
+void BatchSession::writeSummary()
+{
+    int converted = 0;
+    int stopped = 0;
+    QStringList failures;
+    for (const QString& path : std::as_const(m_missing))
+        failures << QStringLiteral("  %1: no such file or folder").arg(path);
+    for (int index = 0; index < m_run->count(); ++index) {
+        const std::optional<FileResult>& result = m_run->result(index);
+        if (!result || result->status == FileResult::Status::Stopped)
+            stopped += 1;
+        else if (result->status == FileResult::Status::Failed)
+            failures << QStringLiteral("  %1: %2").arg(m_run->source(index), result->reason);
+        else
+            converted += 1;
+    }
+    const int files = m_run->count() + int(m_missing.size());
+    QString summary =
+        QStringLiteral("%1 files: %2 %3, %4 failed")
+            .arg(files)
+            .arg(converted)
+            .arg(m_options.printCommands ? QStringLiteral("printed") : QStringLiteral("converted"))
+            .arg(failures.size());
+    if (m_run->stopped())
+        summary += QStringLiteral(", %1 stopped (interrupted)").arg(stopped);
+    summary += QLatin1Char('\n');
+    if (!failures.isEmpty())
+        summary +=
+            QStringLiteral("failed:\n") + failures.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    say(summary);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/EncoderJob.h"
+#include "profiles/ConversionSettings.h"
+#include "sources/TrimRange.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+// What every file of a batch is converted with.
+struct JobContext {
+    ConversionSettings settings;
+    std::optional<TrimRange> trim; // the same part of every file, fitted to each one's length
+    QString encoder;               // the batch's own work copy of the encoder
+    QString workFolder;            // private: probe pictures and the encoder's list of codecs
+    bool printOnly = false;        // print the command instead of running it
+    QString printedEncoder;        // the encoder a printed command names
+};
+
+// What became of one file.
+struct FileResult {
+    enum class Status { Converted, Printed, Failed, Stopped };
+    Status status = Status::Stopped;
+    QString reason;     // why it failed or stopped
+    QString command;    // a printed command line
+    double seconds = 0; // from its start to its end
+};
+
+// One file of a batch: probed as the window probes an added file (its first frame decoded,
+// its length read), then converted with the command the window would build for it, by the
+// engine's own run of a command. Partial outputs of a stop are removed.
+class FileJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Phase { Probing, Converting, Ended };
+
+    FileJob(const JobContext& context, QString source, QString output, int number,
+            QObject* parent = nullptr);
+
+    void start();
+    // finished() follows once the encoder is gone.
+    void stop();
+
+    Phase phase() const { return m_phase; }
+    // The seconds to convert, once the probe has told them; 0 before.
+    int length() const { return m_length; }
+    // The seconds converted so far.
+    int position() const { return m_position; }
+    const FileResult& result() const { return m_result; }
+
+Q_SIGNALS:
+    void progressed();
+    void finished();
+
+private:
+    void onProbeFinished();
+    void onConverted();
+    void finish(FileResult::Status status, const QString& reason = QString());
+
+    const JobContext& m_context;
+    QString m_source;
+    QString m_output;
+    QString m_picture;
+    Phase m_phase = Phase::Probing;
+    bool m_stopRequested = false;
+    int m_length = 0;
+    int m_position = 0;
+    FileResult m_result;
+    QElapsedTimer m_clock;
+    EncoderJob m_probe;
+    EncoderJob m_conversion;
+};

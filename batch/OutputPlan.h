@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The output path of every source, named as the window names its batch: the source's base
+// name with the output type's extension, in the output folder (ending in a separator); a
+// name that is a source's, or an earlier output's, takes the next free " (n)".
+QStringList plannedOutputs(const QStringList& sources, const QString& outputFolder, int outputType,
+                           int videoFormat);

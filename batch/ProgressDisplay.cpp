@@ -1,0 +1,146 @@
+#include "batch/ProgressDisplay.h"
+
+#include "batch/BatchRun.h"
+#include "run/ProgressReport.h"
+#include "sources/FormatSeconds.h"
+
+#include <QFileInfo>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kRedrawMs = 250;
+constexpr int kFallbackWidth = 80;
+
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+ProgressDisplay::ProgressDisplay(const BatchRun& run, std::FILE* stream, bool terminal,
+                                 bool printing, QObject* parent)
+    : QObject(parent), m_run(run), m_stream(stream), m_terminal(terminal), m_printing(printing)
+{
+    m_clock.start();
+    connect(&m_run, &BatchRun::fileEnded, this, &ProgressDisplay::onFileEnded);
+    if (m_terminal) {
+        connect(&m_redraw, &QTimer::timeout, this, &ProgressDisplay::redraw);
+        m_redraw.start(kRedrawMs);
+    }
+}
+
+void ProgressDisplay::close()
+{
+    m_redraw.stop();
+    erase();
+}
+
+void ProgressDisplay::onFileEnded(int index)
+{
+    const FileResult& result = *m_run.result(index);
+    QString line;
+    switch (result.status) {
+    case FileResult::Status::Converted:
+        line = QStringLiteral("converted  %1 -> %2 (%3 s)")
+                   .arg(m_run.source(index), m_run.output(index))
+                   .arg(result.seconds, 0, 'f', 1);
+        break;
+    case FileResult::Status::Printed:
+        break;
+    case FileResult::Status::Failed:
+        line = QStringLiteral("failed     %1: %2").arg(m_run.source(index), result.reason);
+        break;
+    case FileResult::Status::Stopped:
+        line = QStringLiteral("stopped    %1").arg(m_run.source(index));
+        break;
+    }
+    if (m_printing && result.status != FileResult::Status::Failed)
+        line.clear();
+    if (!m_terminal) {
+        if (!line.isEmpty())
+            write(QStringLiteral("[%1/%2] ").arg(m_run.totals().ended).arg(m_run.count()) + line +
+                  QLatin1Char('\n'));
+        return;
+    }
+    erase();
+    if (!line.isEmpty())
+        write(line + QLatin1Char('\n'));
+    redraw();
+}
+
+void ProgressDisplay::erase()
+{
+    if (m_drawnLines > 0)
+        write(QStringLiteral("\x1b[%1A\x1b[J").arg(m_drawnLines));
+    m_drawnLines = 0;
+}
+
+void ProgressDisplay::redraw()
+{
+    const QStringList lines = block();
+    const int columns = width() - 1;
+    QString text =
+        m_drawnLines > 0 ? QStringLiteral("\x1b[%1A\x1b[J").arg(m_drawnLines) : QString();
+    for (const QString& line : lines)
+        text += line.left(columns) + QLatin1Char('\n');
+    write(text);
+    m_drawnLines = int(lines.size());
+}
+
+QStringList ProgressDisplay::block() const
+{
+    QStringList lines;
+    for (int index : m_run.running()) {
+        const FileJob* job = m_run.job(index);
+        if (!job)
+            continue;
+        const QString name = fileName(m_run.source(index));
+        if (job->phase() != FileJob::Phase::Converting || job->length() <= 0) {
+            lines << QStringLiteral("  probing  %1").arg(name);
+            continue;
+        }
+        const int percent = int(qint64(job->position()) * 100 / job->length());
+        lines << QStringLiteral("  %1%  %2  %3 of %4")
+                     .arg(qMin(percent, 100), 3)
+                     .arg(name, FormatSeconds(job->position()), FormatSeconds(job->length()));
+    }
+    lines << totalLine();
+    return lines;
+}
+
+QString ProgressDisplay::totalLine() const
+{
+    const BatchTotals t = m_run.totals();
+    const QString head =
+        QStringLiteral("[%1/%2 ended, %3 failed]   ").arg(t.ended).arg(t.files).arg(t.failed);
+    BatchProgress progress;
+    progress.jobPosition = int(t.runningPosition);
+    progress.jobDuration = int(qMax<qint64>(1, t.runningSeconds));
+    progress.doneSeconds = int(t.endedSeconds);
+    progress.totalSeconds = int(t.estimatedSeconds());
+    progress.startTick = 0;
+    progress.nowTick = quint32(m_clock.elapsed());
+    const std::optional<ProgressReport> report = progressReport(progress);
+    if (report && report->timeText)
+        return head + *report->timeText;
+    return head + FormatSeconds(int(m_clock.elapsed() / 1000)) + QStringLiteral(" elapsed");
+}
+
+void ProgressDisplay::write(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), m_stream);
+    std::fflush(m_stream);
+}
+
+int ProgressDisplay::width() const
+{
+    winsize size{};
+    if (ioctl(fileno(m_stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return kFallbackWidth;
+}

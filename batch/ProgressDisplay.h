@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+
+class BatchRun;
+
+// Shows a running batch. On a terminal: a line per ended file, and below them a block that is
+// redrawn in place, a line per running file and a total with the remaining time. Elsewhere
+// (a log, a pipe): a plain line per ended file. When commands are printed, only failures
+// are shown among the ended files.
+class ProgressDisplay : public QObject
+{
+    Q_OBJECT
+
+public:
+    ProgressDisplay(const BatchRun& run, std::FILE* stream, bool terminal, bool printing,
+                    QObject* parent = nullptr);
+
+    // Takes the block away; the ended lines stay.
+    void close();
+
+private:
+    void onFileEnded(int index);
+    void redraw();
+    void erase();
+    QStringList block() const;
+    QString totalLine() const;
+    void write(const QString& text);
+    int width() const;
+
+    const BatchRun& m_run;
+    std::FILE* m_stream;
+    bool m_terminal;
+    bool m_printing;
+    int m_drawnLines = 0;
+    QStringList m_drawn;
+    QTimer m_redraw;
+    QElapsedTimer m_clock;
+};

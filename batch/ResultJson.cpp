@@ -1,0 +1,33 @@
+#include "batch/ResultJson.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+QString statusName(FileResult::Status status)
+{
+    switch (status) {
+    case FileResult::Status::Converted:
+        return QStringLiteral("converted");
+    case FileResult::Status::Printed:
+        return QStringLiteral("printed");
+    case FileResult::Status::Failed:
+        return QStringLiteral("failed");
+    case FileResult::Status::Stopped:
+        return QStringLiteral("stopped");
+    }
+    return QString();
+}
+
+QByteArray resultJsonLine(const QString& source, const QString& output, const FileResult& result)
+{
+    const QJsonObject object{
+        {QStringLiteral("source"), source},
+        {QStringLiteral("output"), output},
+        {QStringLiteral("status"), statusName(result.status)},
+        {QStringLiteral("reason"), result.reason},
+        {QStringLiteral("seconds"), std::round(result.seconds * 10) / 10},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}

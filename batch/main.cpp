@@ -1,0 +1,41 @@
+#include "batch/BatchOptions.h"
+#include "batch/BatchSession.h"
+#include "batch/InterruptNotifier.h"
+#include "batch/ProfileListing.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    // Before anything else, so that every thread and encoder process inherits the block.
+    InterruptNotifier::blockInterrupt();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("reelpress-batch"));
+
+    const ParsedArguments parsed = parseBatchArguments(app.arguments());
+    const auto usageError = [](const QString& error) {
+        std::fprintf(stderr, "reelpress-batch: %s\nTry reelpress-batch --help.\n",
+                     error.toLocal8Bit().constData());
+        return BatchSession::kExitUsage;
+    };
+    if (!parsed.error.isEmpty())
+        return usageError(parsed.error);
+    if (parsed.options.help) {
+        std::fputs(batchUsage().toLocal8Bit().constData(), stdout);
+        return BatchSession::kExitConverted;
+    }
+    if (parsed.options.listProfiles) {
+        std::fputs(profileListing().toLocal8Bit().constData(), stdout);
+        return BatchSession::kExitConverted;
+    }
+    const ResolvedProfile profile = resolveProfile(parsed.options.profile);
+    if (!profile.error.isEmpty())
+        return usageError(profile.error);
+
+    BatchSession session(parsed.options, profile.settings);
+    if (const std::optional<int> status = session.begin())
+        return *status;
+    return app.exec();
+}

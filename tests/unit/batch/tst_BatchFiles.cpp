@@ -1,0 +1,118 @@
+#include "batch/OutputPlan.h"
+#include "batch/ShellQuote.h"
+#include "batch/SourceFiles.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+// Which files a batch takes, what its outputs are called, and how printed commands quote.
+class TestBatchFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestBatchFiles(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private:
+    QString path(const QString& relative) const
+    {
+        return m_sandbox.root() + QStringLiteral("/media/") + relative;
+    }
+    void touch(const QString& relative) const
+    {
+        QDir().mkpath(QFileInfo(path(relative)).path());
+        QFile file(path(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char* name : {"b.flv", "a.FLV", "notes.txt", "sub/c.flv", "sub/deeper/d.flv"})
+            touch(QString::fromLatin1(name));
+    }
+
+    void foldersGiveTheirFlvFilesInNameOrder()
+    {
+        const SourceFiles flat = gatherSourceFiles({path("")}, false);
+        QCOMPARE(flat.files, QStringList({path("a.FLV"), path("b.flv")}));
+        const SourceFiles deep = gatherSourceFiles({path("")}, true);
+        QCOMPARE(deep.files, QStringList({path("a.FLV"), path("b.flv"), path("sub/c.flv"),
+                                          path("sub/deeper/d.flv")}));
+        QVERIFY(deep.missing.isEmpty());
+    }
+
+    void aFileCountsOnceAndMissingPathsAreKept()
+    {
+        QDir::setCurrent(path("sub"));
+        const SourceFiles sources =
+            gatherSourceFiles({QStringLiteral("c.flv"), path("notes.txt"), path("sub"),
+                               path("sub/../b.flv"), path("b.flv"), QStringLiteral("gone.flv")},
+                              false);
+        // A file named directly is taken whatever its extension; paths become absolute.
+        QCOMPARE(sources.files, QStringList({path("sub/c.flv"), path("notes.txt"), path("b.flv")}));
+        QCOMPARE(sources.missing, QStringList{QStringLiteral("gone.flv")});
+    }
+
+    // No output takes a source's name or another output's, even across folders.
+    void outputsNeverNameASourceOrEachOther()
+    {
+        const QString out = m_sandbox.root() + QStringLiteral("/out/");
+        const QStringList sources{QStringLiteral("/a/clip.flv"), QStringLiteral("/b/clip.flv"),
+                                  out + QStringLiteral("clip.avi"),
+                                  QStringLiteral("/a/other.x.flv")};
+        QCOMPARE(plannedOutputs(sources, out, 0, 0),
+                 QStringList({out + "clip (2).avi", out + "clip (3).avi", out + "clip (4).avi",
+                              out + "other.x.avi"}));
+        QCOMPARE(plannedOutputs({QStringLiteral("/a/clip.flv")}, out, 5, 2),
+                 QStringList{out + "clip.3g2"});
+    }
+
+    // What the shell makes of a quoted command line is the words themselves.
+    void quotedWordsComeBackWholeFromTheShell_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain path") << "/in/clip-1_a.flv"
+                                    << "/in/clip-1_a.flv";
+        QTest::newRow("blank") << "/in/my clip.flv"
+                               << "'/in/my clip.flv'";
+        QTest::newRow("single quote") << "it's.flv"
+                                      << "'it'\\''s.flv'";
+        QTest::newRow("shell characters") << "$HOME;`ls`|*?\"\\&(x)"
+                                          << "";
+        QTest::newRow("filter") << "scale=trunc(iw/2)*2:trunc(ih/2)*2"
+                                << "";
+        QTest::newRow("tilde first") << "~x"
+                                     << "'~x'";
+        QTest::newRow("assignment first") << "A=b"
+                                          << "'A=b'";
+        QTest::newRow("line break") << "a\nb"
+                                    << "";
+        QTest::newRow("non-ASCII") << QStringLiteral("/in/caf\u00e9 \u6620\u753b.flv") << "";
+        QTest::newRow("empty") << ""
+                               << "''";
+    }
+    void quotedWordsComeBackWholeFromTheShell()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, quoted);
+        if (!quoted.isEmpty())
+            QCOMPARE(shellQuoted(word), quoted);
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("printf '%s|' ") + shellCommandLine({word, word})});
+        QVERIFY(shell.waitForFinished(10000));
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), word + '|' + word + '|');
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestBatchFiles, QCoreApplication)
+#include "tst_BatchFiles.moc"
