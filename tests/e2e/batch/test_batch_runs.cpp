@@ -1,0 +1,260 @@
+#include "tests/e2e/engine/EngineHarness.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace EngineHarness;
+
+// reelpress-batch converting real files with the real encoder: parallel runs to more than one
+// profile, failures with their reasons, Ctrl-C, and printed commands run by a shell.
+class TestBatchRuns : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestBatchRuns(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
+
+    static QString program()
+    {
+        return qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/reelpress-batch");
+    }
+
+    // A fresh, empty output folder.
+    QString outputFolder(const QString& name) const
+    {
+        const QString folder = path(QStringLiteral("out/") + name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    static Run run(const QStringList& arguments)
+    {
+        QProcess batch;
+        batch.start(program(), arguments);
+        Run r;
+        if (!batch.waitForFinished(180000)) {
+            batch.kill();
+            batch.waitForFinished(5000);
+            return r;
+        }
+        r.exitCode = batch.exitStatus() == QProcess::NormalExit ? batch.exitCode() : -1;
+        r.out = batch.readAllStandardOutput();
+        r.err = batch.readAllStandardError();
+        return r;
+    }
+
+    static QList<QJsonObject> jsonLines(const QByteArray& out)
+    {
+        QList<QJsonObject> objects;
+        for (const QByteArray& line : out.split('\n')) {
+            if (!line.isEmpty())
+                objects << QJsonDocument::fromJson(line).object();
+        }
+        return objects;
+    }
+
+    static QJsonObject resultFor(const QList<QJsonObject>& results, const QString& source)
+    {
+        for (const QJsonObject& result : results) {
+            if (result.value(QStringLiteral("source")).toString() == source)
+                return result;
+        }
+        return {};
+    }
+
+    static bool makeClip(const QString& file, int seconds, const char* size = "320x240")
+    {
+        return makeMedia(file,
+                         {"-f", "lavfi", "-i", QStringLiteral("testsrc=size=%1:rate=25").arg(size),
+                          "-f", "lavfi", "-i", "sine", "-t", QString::number(seconds), "-c:v",
+                          "flv", "-c:a", "libmp3lame"});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QDir().mkpath(path("media"));
+        for (const char* name : {"media/one.flv", "media/two.flv", "media/three.flv"})
+            QVERIFY(makeClip(path(name), 2));
+    }
+
+    void convertsFilesInParallelToEachProfile_data()
+    {
+        QTest::addColumn<QStringList>("profile");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("videoCodec");
+        QTest::addColumn<QString>("audioCodec");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("AVI") << QStringList{"--type", "avi"} << ".avi"
+                             << "msmpeg4v2"
+                             << "mp3" << 320 << 240;
+        QTest::newRow("3GPP (H.263) mono")
+            << QStringList{"--type", "3gp", "--format", "3gpp-h263"} << ".3gp"
+            << "h263"
+            << "aac" << 176 << 144;
+    }
+    void convertsFilesInParallelToEachProfile()
+    {
+        QFETCH(QStringList, profile);
+        QFETCH(QString, extension);
+        const QString out = outputFolder(QString::fromLatin1(QTest::currentDataTag()));
+        const QString source = path("media/one.flv");
+        const QByteArray sourceBytes = [&] {
+            QFile f(source);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        const Run r = run(profile + QStringList{"-j", "2", "--json", "-o", out, path("media")});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QList<QJsonObject> results = jsonLines(r.out);
+        QCOMPARE(results.size(), 3);
+        for (const char* name : {"one", "two", "three"}) {
+            const QString output = out + QLatin1Char('/') + name + extension;
+            const QJsonObject result = resultFor(results, path("media/") + name + ".flv");
+            QCOMPARE(result.value("status").toString(), QStringLiteral("converted"));
+            QCOMPARE(result.value("output").toString(), output);
+            const QJsonObject probed = probe(output);
+            QVERIFY2(!probed.isEmpty(), qPrintable(output));
+            QTEST(stream(probed, "video").value("codec_name").toString(), "videoCodec");
+            QTEST(stream(probed, "audio").value("codec_name").toString(), "audioCodec");
+            QTEST(stream(probed, "video").value("width").toInt(), "width");
+            QTEST(stream(probed, "video").value("height").toInt(), "height");
+            QVERIFY2(qAbs(duration(probed) - 2.0) < 0.3, qPrintable(output));
+        }
+        // The source is untouched, and nothing of a window's engine was used.
+        QFile after(source);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), sourceBytes);
+        QCOMPARE(
+            QDir(m_sandbox.documentsFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList());
+        QCOMPARE(QDir(m_sandbox.runtimeFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+    }
+
+    void aFileThatFailsIsListedWithItsReason()
+    {
+        const QString whole = path("media/one.flv");
+        QFile source(whole);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString truncated = path("bad/truncated.flv");
+        const QString garbage = path("bad/garbage.flv");
+        QDir().mkpath(path("bad"));
+        QFile cut(truncated);
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(source.read(source.size() / 4));
+        cut.close();
+        QFile text(garbage);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a video\n");
+        text.close();
+
+        const QString out = outputFolder(QStringLiteral("failing"));
+        const Run r =
+            run({"--type", "avi", "-j", "2", "--json", "-o", out, truncated, whole, garbage});
+        QCOMPARE(r.exitCode, 1);
+        const QList<QJsonObject> results = jsonLines(r.out);
+        QCOMPARE(resultFor(results, whole).value("status").toString(), QStringLiteral("converted"));
+        const QJsonObject short_ = resultFor(results, truncated);
+        QCOMPARE(short_.value("status").toString(), QStringLiteral("failed"));
+        QVERIFY2(
+            short_.value("reason").toString().startsWith("the output is not as long as the job"),
+            qPrintable(short_.value("reason").toString()));
+        const QJsonObject unreadable = resultFor(results, garbage);
+        QCOMPARE(unreadable.value("status").toString(), QStringLiteral("failed"));
+        QVERIFY2(unreadable.value("reason").toString().startsWith("not readable: "),
+                 qPrintable(unreadable.value("reason").toString()));
+        // The end lists the failures with their reasons.
+        const QByteArray list = r.err.mid(r.err.indexOf("\nfailed:\n"));
+        QVERIFY2(list.contains(truncated.toUtf8() + ": the output is not as long as the job") &&
+                     list.contains(garbage.toUtf8() + ": not readable: ") &&
+                     !list.contains(whole.toUtf8()),
+                 r.err.constData());
+    }
+
+    void interruptStopsEveryEncoderAndLeavesNoPartialFile()
+    {
+        for (const char* name : {"long/first.flv", "long/second.flv", "long/third.flv"}) {
+            QDir().mkpath(path("long"));
+            QVERIFY(makeClip(path(name), 20, "640x480"));
+        }
+        const QString out = outputFolder(QStringLiteral("interrupted"));
+        QProcess batch;
+        batch.start(program(), {"--format", "PSP (MP4-AVC)", "--size", "720x480", "-j", "2",
+                                "--json", "-o", out, path("long")});
+        // Both running conversions have begun to write.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QFileInfoList files = QDir(out).entryInfoList(QDir::Files);
+                return files.size() == 2 && files.at(0).size() > 0 && files.at(1).size() > 0;
+            },
+            60000));
+        QVERIFY(!processesMentioning(out).isEmpty());
+        ::kill(pid_t(batch.processId()), SIGINT);
+        QVERIFY(batch.waitForFinished(15000));
+        QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(batch.exitCode(), 130);
+        QCOMPARE(QDir(out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+        QVERIFY(processesMentioning(out).isEmpty());
+        // The private copy of the encoder is gone with its folder.
+        QCOMPARE(QDir(path("tmp")).entryList({"reelpress-batch-*"}, QDir::AllEntries),
+                 QStringList());
+        const QList<QJsonObject> results = jsonLines(batch.readAllStandardOutput());
+        QCOMPARE(results.size(), 3);
+        for (const QJsonObject& result : results)
+            QCOMPARE(result.value("status").toString(), QStringLiteral("stopped"));
+    }
+
+    // A printed command converts the file on its own in a POSIX shell, whatever its name.
+    void printedCommandsRunInAShell()
+    {
+        const QString folder = path("odd names");
+        QDir().mkpath(folder);
+        const QString source = folder + QStringLiteral("/it's a \"clip\" $HOME.flv");
+        QVERIFY(QFile::copy(path("media/one.flv"), source));
+        const QString out = outputFolder(QStringLiteral("printed"));
+        const Run r = run({"--print-commands", "--encoder", ffmpeg(), "--trim", "00:00:01-00:00:09",
+                           "--type", "mp4", "--format", "iPod (H.264)", "-o", out, source});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QList<QByteArray> lines = r.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QFile::encodeName(ffmpeg()) + " -hide_banner "),
+                 lines.first().constData());
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QString::fromUtf8(lines.first())});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitCode(), 0);
+        const QString output = out + QStringLiteral("/it's a \"clip\" $HOME.mp4");
+        const QJsonObject probed = probe(output);
+        QCOMPARE(stream(probed, "video").value("codec_name").toString(), QStringLiteral("h264"));
+        // The trim is fitted to the two-second source: its second second.
+        QVERIFY2(qAbs(duration(probed) - 1.0) < 0.3, qPrintable(QString::number(duration(probed))));
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestBatchRuns, QCoreApplication)
+#include "test_batch_runs.moc"
