@@ -1,13 +1,16 @@
-// Runs one batch through the real main window, as a user would: Add answered with the given
-// files, "..." with the given folder, then Convert; the engine and encoder are the real ones
-// beside the program. Prints how long probing and converting took, in milliseconds.
-// Usage: batch_driver <program folder> <output folder> <file.flv>...
+// Runs one batch through the real main window, as a user would: the output type chosen when
+// one is given, Add answered with the given files, "..." with the given folder, then Convert
+// (unless only the adding is timed); the engine and encoder are the real ones beside the
+// program. Prints how long probing and converting took, in milliseconds.
+// Usage: batch_driver [--type <output type index>] [--probe-only]
+//                     <program folder> <output folder> <file.flv>...
 #include "app/ClipmillDlg.h"
 #include "bench/BenchShell.h"
 #include "sources/SourceColumns.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
@@ -49,15 +52,34 @@ void press(CClipmillDlg& dlg, int id)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    int outputType = -1;
+    bool probeOnly = false;
+    while (args.size() > 1 && args[1].startsWith(QLatin1String("--"))) {
+        if (args[1] == QLatin1String("--type") && args.size() > 2) {
+            outputType = args[2].toInt();
+            args.remove(1, 2);
+        } else if (args[1] == QLatin1String("--probe-only")) {
+            probeOnly = true;
+            args.remove(1);
+        } else {
+            break;
+        }
+    }
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: batch_driver <program folder> <output folder> <file>...\n");
+        std::fprintf(stderr, "usage: batch_driver [--type <n>] [--probe-only] <program folder> "
+                             "<output folder> <file>...\n");
         return 2;
     }
     BenchShell shell(args[1] + QStringLiteral("/reelpress"), args.mid(3), args[2]);
     CClipmillDlg dlg(shell);
     dlg.OnInitDialog();
     dlg.show();
+    if (outputType >= 0) {
+        // As the list does when the user picks an entry.
+        dlg.m_comboOutputType->setCurrentIndex(outputType);
+        Q_EMIT dlg.m_comboOutputType->activated(outputType);
+    }
 
     QElapsedTimer phase;
     phase.start();
@@ -70,6 +92,10 @@ int main(int argc, char** argv)
     if (!probed || dlg.m_listFiles->topLevelItemCount() != args.size() - 3) {
         std::fprintf(stderr, "probing failed: %s\n", qPrintable(shell.warnings.join("; ")));
         return 1;
+    }
+    if (probeOnly) {
+        std::printf("probe_ms %lld\n", probeMs);
+        return 0;
     }
 
     press(dlg, kBrowseButton);
