@@ -99,8 +99,9 @@ void FileJob::onProbeFinished()
         OptionAdaptation::SourceFacts{source.inputVideoSize(), source.inputFrameRate()}};
 
     if (m_context.printOnly) {
+        // A scheduler's log gets the encoder's messages without its running statistics.
         QStringList printed{m_context.printedEncoder, QStringLiteral("-hide_banner"),
-                            QStringLiteral("-nostdin")};
+                            QStringLiteral("-nostdin"), QStringLiteral("-nostats")};
         for (const QByteArray& option : EncoderJob::adaptedOptions(setup).arguments)
             printed << QString::fromUtf8(option);
         m_result.command = shellCommandLine(printed);
