@@ -72,8 +72,10 @@ single=$(batch_run -j 1 --type avi -o "$scratch/out" "${files[@]}")
 window_add=$(value_of probe_ms "$scratch/window_add")
 batch_add=$(batch_run -j 2 --print-commands -o "$scratch/out" "${added[@]}")
 
-awk -v n="$count" -v s="$seconds" -v a="$adding" -v window="$window" \
+read -r load _ </proc/loadavg
+awk -v load="$load" -v cores="$(nproc)" -v n="$count" -v s="$seconds" -v a="$adding" -v window="$window" \
     -v parallel="$parallel" -v single="$single" -v wadd="$window_add" -v badd="$batch_add" 'BEGIN {
+    printf "machine load (1 min) at the end: %s on %d cores\n", load, cores
     printf "converting %d files of %d s to AVI (one run each side):\n", n, s
     printf "  window, Add and Convert:        %8.1f s\n", window / 1000
     printf "  reelpress-batch -j 2:           %8.1f s   ratio %.3f (target <= 0.6)\n", parallel / 1000, parallel / window
