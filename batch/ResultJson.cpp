@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace
+{
+
 QString statusName(FileResult::Status status)
 {
     switch (status) {
@@ -19,6 +22,8 @@ QString statusName(FileResult::Status status)
     }
     return QString();
 }
+
+} // namespace
 
 QByteArray resultJsonLine(const QString& source, const QString& output, const FileResult& result)
 {

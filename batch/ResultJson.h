@@ -9,5 +9,3 @@
 // {"source": ..., "output": ..., "status": "converted" | "failed" | "stopped" | "printed",
 //  "reason": ..., "seconds": ...}; reason is empty unless it failed or stopped.
 QByteArray resultJsonLine(const QString& source, const QString& output, const FileResult& result);
-
-QString statusName(FileResult::Status status);
