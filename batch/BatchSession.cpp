@@ -1,10 +1,10 @@
 #include "batch/BatchSession.h"
 
-#include "app/WorkCopy.h"
-#include "app/WorkFolders.h"
 #include "batch/OutputPlan.h"
 #include "batch/ResultJson.h"
 #include "batch/SourceFiles.h"
+#include "contract/WorkCopy.h"
+#include "contract/WorkFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,11 +86,11 @@ std::optional<int> BatchSession::begin()
     const QStringList outputs = plannedOutputs(
         sources.files, outputFolder, m_context.settings.outputType, m_context.settings.videoFormat);
     const int jobs = m_options.jobs > 0 ? m_options.jobs : QThread::idealThreadCount();
-    m_run = std::make_unique<BatchRun>(m_context, sources.files, outputs, jobs);
+    m_run = std::make_unique<ParallelRun>(m_context, sources.files, outputs, jobs);
     m_display = std::make_unique<ProgressDisplay>(*m_run, stderr, isatty(fileno(stderr)) == 1,
                                                   m_options.printCommands);
-    connect(m_run.get(), &BatchRun::fileEnded, this, &BatchSession::onFileEnded);
-    connect(m_run.get(), &BatchRun::finished, this, &BatchSession::onFinished);
+    connect(m_run.get(), &ParallelRun::fileEnded, this, &BatchSession::onFileEnded);
+    connect(m_run.get(), &ParallelRun::finished, this, &BatchSession::onFinished);
     for (const QString& path : std::as_const(m_missing)) {
         if (m_options.json)
             writeOut(resultJsonLine(path, QString(),
@@ -98,7 +98,7 @@ std::optional<int> BatchSession::begin()
                                      QStringLiteral("no such file or folder"), QString(), 0}));
     }
     // Started from the event loop, so that an early end can leave it.
-    QTimer::singleShot(0, m_run.get(), &BatchRun::start);
+    QTimer::singleShot(0, m_run.get(), &ParallelRun::start);
     return std::nullopt;
 }
 

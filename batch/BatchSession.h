@@ -1,8 +1,8 @@
 #pragma once
 
 #include "batch/BatchOptions.h"
-#include "batch/BatchRun.h"
 #include "batch/InterruptNotifier.h"
+#include "batch/ParallelRun.h"
 #include "batch/ProgressDisplay.h"
 
 #include <QObject>
@@ -48,6 +48,6 @@ private:
     QTemporaryDir m_privateFolder;
     InterruptNotifier m_interrupt;
     QTimer m_stopBound;
-    std::unique_ptr<BatchRun> m_run;
+    std::unique_ptr<ParallelRun> m_run;
     std::unique_ptr<ProgressDisplay> m_display;
 };

@@ -1,13 +1,12 @@
 #include "batch/CatalogueNames.h"
 
+#include "resources/ControlIds.h"
 #include "resources/DialogTemplate.h"
 
 namespace CatalogueNames
 {
 namespace
 {
-
-constexpr int kOutputTypeList = 1042;
 
 QString head(const QString& entry)
 {
@@ -36,7 +35,7 @@ QString listed(const QStringList& list)
 QStringList outputTypes()
 {
     for (const ControlTemplate& control : mainWindowTemplate().controls) {
-        if (control.id == kOutputTypeList)
+        if (control.id == ControlId::kOutputType)
             return control.items;
     }
     return {};

@@ -1,8 +1,8 @@
 #include "batch/FileJob.h"
 
 #include "batch/ShellQuote.h"
+#include "contract/CommandLine.h"
 #include "profiles/CommandBuilders.h"
-#include "profiles/CommandLine.h"
 #include "profiles/JobRow.h"
 #include "run/ProbeCommand.h"
 
@@ -89,14 +89,15 @@ void FileJob::onProbeFinished()
     const JobRow row = jobRow(probe.value, m_context.trim);
     m_length = row.endText.toInt() - row.startText.toInt();
     const QByteArray command =
-        BuildConversionCommand(m_context.settings, row, m_context.encoder, m_source, m_output);
+        buildConversionCommand(m_context.settings, row, m_context.encoder, m_source, m_output);
     const QList<QByteArray> words = CommandLine::splitCommandLine(command);
     if (words.size() < 2)
         return finish(FileResult::Status::Failed, QStringLiteral("the profile gives no command"));
     const EncoderReport& source = m_probe.report();
     const EncoderJob::Setup setup{
         m_context.encoder, words.mid(1), EncoderJob::Kind::Conversion, m_context.workFolder,
-        OptionAdaptation::SourceFacts{source.inputVideoSize(), source.inputFrameRate()}};
+        OptionAdaptation::SourceFacts{source.inputVideoSize(), source.inputFrameRate(),
+                                      source.inputSampleAspect().value_or(1)}};
 
     if (m_context.printOnly) {
         // A scheduler's log gets the encoder's messages without its running statistics.

@@ -1,5 +1,6 @@
 #include "batch/OutputPlan.h"
 
+#include "profiles/ProfileCatalogue.h"
 #include "run/OutputNaming.h"
 
 #include <QSet>
@@ -19,7 +20,7 @@ QStringList plannedOutputs(const QStringList& sources, const QString& outputFold
         return std::any_of(keys.begin(), keys.end(),
                            [&taken](const QString& key) { return taken.contains(key); });
     };
-    const QString extension = OutputNaming::extension(outputType, videoFormat);
+    const QString extension = ProfileCatalogue::outputExtension(outputType, videoFormat);
     QStringList outputs;
     for (const QString& source : sources) {
         const QString output = OutputNaming::distinctOutputPath(

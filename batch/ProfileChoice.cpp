@@ -1,8 +1,8 @@
 #include "batch/ProfileChoice.h"
 
 #include "batch/CatalogueNames.h"
+#include "contract/LeadingNumber.h"
 #include "profiles/ConversionRules.h"
-#include "profiles/LeadingNumber.h"
 #include "run/FrameSizeRules.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "batch/ProgressDisplay.h"
 
-#include "batch/BatchRun.h"
+#include "batch/ParallelRun.h"
 #include "run/ProgressReport.h"
 #include "sources/FormatSeconds.h"
 
@@ -22,12 +22,12 @@ QString fileName(const QString& path)
 
 } // namespace
 
-ProgressDisplay::ProgressDisplay(const BatchRun& run, std::FILE* stream, bool terminal,
+ProgressDisplay::ProgressDisplay(const ParallelRun& run, std::FILE* stream, bool terminal,
                                  bool printing, QObject* parent)
     : QObject(parent), m_run(run), m_stream(stream), m_terminal(terminal), m_printing(printing)
 {
     m_clock.start();
-    connect(&m_run, &BatchRun::fileEnded, this, &ProgressDisplay::onFileEnded);
+    connect(&m_run, &ParallelRun::fileEnded, this, &ProgressDisplay::onFileEnded);
     if (m_terminal) {
         connect(&m_redraw, &QTimer::timeout, this, &ProgressDisplay::redraw);
         m_redraw.start(kRedrawMs);

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 
-class BatchRun;
+class ParallelRun;
 
 // Shows a running batch. On a terminal: a line per ended file, and below them a block that is
 // redrawn in place, a line per running file and a total with the remaining time. Elsewhere
@@ -17,7 +17,7 @@ class ProgressDisplay : public QObject
     Q_OBJECT
 
 public:
-    ProgressDisplay(const BatchRun& run, std::FILE* stream, bool terminal, bool printing,
+    ProgressDisplay(const ParallelRun& run, std::FILE* stream, bool terminal, bool printing,
                     QObject* parent = nullptr);
 
     // Takes the block away; the ended lines stay.
@@ -32,7 +32,7 @@ private:
     void write(const QString& text);
     int width() const;
 
-    const BatchRun& m_run;
+    const ParallelRun& m_run;
     std::FILE* m_stream;
     bool m_terminal;
     bool m_printing;

@@ -46,7 +46,7 @@ ResolvedProfile resolve(const QStringList& arguments)
 
 QByteArray command(const ConversionSettings& settings, const JobRow& row)
 {
-    return BuildConversionCommand(settings, row, kEncoder, kSource, kOutput);
+    return buildConversionCommand(settings, row, kEncoder, kSource, kOutput);
 }
 
 } // namespace

@@ -31,13 +31,13 @@ struct BatchTotals {
 // Runs the files of a batch, a given number at a time, in their order; each file is probed,
 // then converted (or its command printed). Stopping stops every running file and starts no
 // more.
-class BatchRun : public QObject
+class ParallelRun : public QObject
 {
     Q_OBJECT
 
 public:
-    BatchRun(const JobContext& context, QStringList sources, QStringList outputs, int jobs,
-             QObject* parent = nullptr);
+    ParallelRun(const JobContext& context, QStringList sources, QStringList outputs, int jobs,
+                QObject* parent = nullptr);
 
     void start();
     void stop();

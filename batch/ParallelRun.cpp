@@ -1,7 +1,7 @@
-#include "batch/BatchRun.h"
+#include "batch/ParallelRun.h"
 
-BatchRun::BatchRun(const JobContext& context, QStringList sources, QStringList outputs, int jobs,
-                   QObject* parent)
+ParallelRun::ParallelRun(const JobContext& context, QStringList sources, QStringList outputs,
+                         int jobs, QObject* parent)
     : QObject(parent), m_context(context), m_sources(std::move(sources)),
       m_outputs(std::move(outputs)), m_parallel(qMax(1, jobs))
 {
@@ -9,12 +9,12 @@ BatchRun::BatchRun(const JobContext& context, QStringList sources, QStringList o
     m_ended.files = int(m_sources.size());
 }
 
-void BatchRun::start()
+void ParallelRun::start()
 {
     startNext();
 }
 
-void BatchRun::stop()
+void ParallelRun::stop()
 {
     if (m_stopped)
         return;
@@ -26,7 +26,7 @@ void BatchRun::stop()
     endIfIdle();
 }
 
-void BatchRun::endIfIdle()
+void ParallelRun::endIfIdle()
 {
     if (m_over || !m_running.isEmpty() || (!m_stopped && m_next < m_sources.size()))
         return;
@@ -34,7 +34,7 @@ void BatchRun::endIfIdle()
     Q_EMIT finished();
 }
 
-void BatchRun::startNext()
+void ParallelRun::startNext()
 {
     while (!m_stopped && m_running.size() < m_parallel && m_next < m_sources.size()) {
         const int index = m_next++;
@@ -42,14 +42,14 @@ void BatchRun::startNext()
             new FileJob(m_context, m_sources.at(index), m_outputs.at(index), index + 1, this);
         m_jobs.insert(index, job);
         m_running.append(index);
-        connect(job, &FileJob::progressed, this, &BatchRun::progressed);
+        connect(job, &FileJob::progressed, this, &ParallelRun::progressed);
         connect(job, &FileJob::finished, this, [this, index] { onFileEnded(index); });
         job->start();
     }
     endIfIdle();
 }
 
-void BatchRun::onFileEnded(int index)
+void ParallelRun::onFileEnded(int index)
 {
     FileJob* job = m_jobs.take(index);
     m_running.removeOne(index);
@@ -68,7 +68,7 @@ void BatchRun::onFileEnded(int index)
     startNext();
 }
 
-BatchTotals BatchRun::totals() const
+BatchTotals ParallelRun::totals() const
 {
     BatchTotals t = m_ended;
     t.unmeasured = t.files - t.ended;

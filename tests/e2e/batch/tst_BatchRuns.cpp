@@ -257,4 +257,4 @@ private:
 };
 
 REEL_TEST_MAIN(TestBatchRuns, QCoreApplication)
-#include "test_batch_runs.moc"
+#include "tst_BatchRuns.moc"
