@@ -121,9 +121,12 @@ void FileJob::onConverted()
     if (m_stopRequested)
         return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
     const EncoderJob::Result conversion = m_conversion.result();
-    if (conversion.outcome != RunOutcome::Succeeded)
+    if (conversion.outcome != RunOutcome::Succeeded) {
+        // A broken file must not pass for a converted one; this run made it, so it goes.
+        QFile::remove(m_output);
         return finish(FileResult::Status::Failed,
                       failureReason(conversion.outcome, m_conversion.report(), conversion.detail));
+    }
     m_position = m_length;
     finish(FileResult::Status::Converted);
 }

@@ -178,6 +178,8 @@ private Q_SLOTS:
         QVERIFY2(
             short_.value("reason").toString().startsWith("the output is not as long as the job"),
             qPrintable(short_.value("reason").toString()));
+        QVERIFY(!QFile::exists(short_.value("output").toString())); // no broken file left
+        QVERIFY(QFile::exists(resultFor(results, whole).value("output").toString()));
         const QJsonObject unreadable = resultFor(results, garbage);
         QCOMPARE(unreadable.value("status").toString(), QStringLiteral("failed"));
         QVERIFY2(unreadable.value("reason").toString().startsWith("not readable: "),
