@@ -89,8 +89,12 @@ QWidget* makeWidget(const ControlTemplate& c, QWidget* parent)
         p->setValue(0);
         return p;
     }
-    case ControlKind::GroupBox:
-        return new QGroupBox(text, parent);
+    case ControlKind::GroupBox: {
+        // Only a frame around other controls: clicks go through to what lies under it.
+        auto* g = new QGroupBox(text, parent);
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return g;
+    }
     case ControlKind::DropDownList: {
         auto* combo = new QComboBox(parent);
         combo->setEditable(false);
@@ -138,6 +142,10 @@ void createControls(QWidget* dialog, const DialogTemplate& t)
         if (!c.visible)
             w->setAttribute(Qt::WA_WState_ExplicitShowHide); // stays hidden when the dialog shows
     }
+    // Earlier controls lie over later ones, as the template's order stacks them in the
+    // designed window system: where two overlap, the earlier one takes the click.
+    for (QWidget* w : made)
+        w->lower();
     // Labels name their controls, so screen readers announce them.
     for (size_t i = 0; i < t.controls.size(); ++i) {
         if (t.controls[i].buddyId == kNoControlId)

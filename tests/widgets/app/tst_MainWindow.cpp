@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +337,56 @@ private Q_SLOTS:
         QCOMPARE(dlg->control(1000)->geometry(), QRect(12, 223, 80, 26));
         QCOMPARE(dlg->control(1010)->geometry(), QRect(501, 294, 98, 26));
         QCOMPARE(dlg->control(1066)->geometry(), QRect(404, 310, 135, 28));
+    }
+
+    // Every control the window shows takes a click at its centre: nothing lies over it (a
+    // group box is only a frame, and lets clicks through). At 700 the file list grows over
+    // the row of Add, Remove, Clear and Edit, which stay on top of it. Plain text without an
+    // ID takes no clicks; the output folder row moving down may lie over it.
+    void everyShownControlTakesClicksAtItsCentre_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("435") << 435;
+        QTest::newRow("630") << 630;
+        QTest::newRow("700") << 700;
+    }
+
+    void everyShownControlTakesClicksAtItsCentre()
+    {
+        QFETCH(int, height);
+        setIni("[Status]\nHeight=" + QByteArray::number(height) + "\n");
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->OuterSize().height(), height);
+        QStringList covered;
+        QList<int> checked;
+        const auto controls = dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* w : controls) {
+            const QPoint centre = w->geometry().center();
+            if (controlId(w) == kNoControlId || !w->isVisibleTo(dlg.get()) ||
+                !dlg->rect().contains(centre))
+                continue;
+            if (qobject_cast<QGroupBox*>(w))
+                continue;
+            QWidget* hit = dlg->childAt(centre);
+            QWidget* pointed = QApplication::widgetAt(dlg->mapToGlobal(centre));
+            checked << controlId(w);
+            for (QWidget* under : {hit, pointed}) {
+                if (under != w && !w->isAncestorOf(under)) {
+                    covered << QStringLiteral("%1 \"%2\" under %3")
+                                   .arg(controlId(w))
+                                   .arg(w->property("text").toString(),
+                                        under ? under->metaObject()->className()
+                                              : QStringLiteral("nothing"));
+                }
+            }
+        }
+        QList<int> expected{1000, 1003, 1004, 1007, 1008, 1010, 1006, 1066, 1072};
+        if (height >= 630)
+            expected << 1042 << 1037 << 1068 << 1069;
+        for (int id : expected)
+            QVERIFY2(checked.contains(id), qPrintable(QString::number(id)));
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
     }
 
     void sizeBelowTheMinimumGetsTheMinimum()
