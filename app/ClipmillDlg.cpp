@@ -28,6 +28,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <memory>
+
 // The pictures live in a static library, so they are registered by name before use.
 static void registerPictures()
 {
@@ -109,15 +111,32 @@ void CClipmillDlg::DoDataExchange()
     m_comboOutputType = qobject_cast<QComboBox*>(control(ControlId::kOutputType));
 }
 
-// The message map, in its designed order. Only user actions are wired, as Win32
-// notifies only those; programmatic changes never re-enter a handler. The mouse press,
-// sizing and closing arrive as the window's own events (closing: ClipmillDlgClosing.cpp);
-// Qt draws the minimised window's icon from the window icon.
+// The message map, in its designed order. Only user actions reach a handler, as Win32
+// notifies only those: the window's own changes to the radios and the slider block their
+// signals. The radios and the slider answer their change of state, so a screen reader's
+// action, the keyboard and the mouse all do the same. The mouse press, sizing and closing
+// arrive as the window's own events (closing: ClipmillDlgClosing.cpp); Qt draws the
+// minimised window's icon from the window icon.
 void CClipmillDlg::WireMessageMap()
 {
     auto clicked = [this](int id, void (CClipmillDlg::*handler)()) {
         connect(qobject_cast<QAbstractButton*>(control(id)), &QAbstractButton::clicked, this,
                 handler);
+    };
+    // A radio acts when it becomes checked, and on a click while it is checked already, as
+    // the designed click notification does.
+    auto checked = [this](QRadioButton* radio, void (CClipmillDlg::*handler)()) {
+        connect(radio, &QAbstractButton::toggled, this, [this, handler](bool on) {
+            if (on)
+                (this->*handler)();
+        });
+        auto checkedAtPress = std::make_shared<bool>(false);
+        connect(radio, &QAbstractButton::pressed, this,
+                [radio, checkedAtPress] { *checkedAtPress = radio->isChecked(); });
+        connect(radio, &QAbstractButton::clicked, this, [this, handler, checkedAtPress] {
+            if (*checkedAtPress)
+                (this->*handler)();
+        });
     };
     auto selChange = [this](QComboBox* combo, void (CClipmillDlg::*handler)()) {
         connect(combo, &QComboBox::activated, this, handler);
@@ -132,9 +151,11 @@ void CClipmillDlg::WireMessageMap()
     m_listFiles->viewport()->installEventFilter(this); // double-click: OnDblclkFileList
     clicked(ControlId::kBrowseOutput, &CClipmillDlg::OnBrowseOutput);
     clicked(ControlId::kConvert, &CClipmillDlg::OnConvert);
-    clicked(ControlId::kCustomSize, &CClipmillDlg::OnCustomSize);
-    clicked(ControlId::kOriginalSize, &CClipmillDlg::OnOriginalSize);
+    checked(m_radioCustom, &CClipmillDlg::OnCustomSize);
+    checked(m_radioOriginal, &CClipmillDlg::OnOriginalSize);
+    // Every scroll notification, and every change of the slider's value however it came.
     connect(m_sliderQuality, &QSlider::actionTriggered, this, &CClipmillDlg::OnQualityScroll);
+    connect(m_sliderQuality, &QSlider::valueChanged, this, &CClipmillDlg::OnQualityScroll);
     control(ControlId::kLogo)->installEventFilter(this); // click on the logo: OnLogoClick
     connect(m_engineLink, &EngineLink::message, this, &CClipmillDlg::OnEngineMessage);
 }
@@ -178,11 +199,17 @@ bool CClipmillDlg::OnInitDialog()
                   ProfileFile::readInt(ini, OptionKeys::kStatus, OptionKeys::kHeight,
                                        OptionKeys::kDefaultHeight)});
 
-    m_radioOriginal->setChecked(true);
+    {
+        const QSignalBlocker quiet(m_radioOriginal);
+        m_radioOriginal->setChecked(true);
+    }
 
     const int entries = m_comboQuality->count();
-    m_sliderQuality->setRange(0, entries - 1);
-    m_sliderQuality->setValue(entries * 3 / 5);
+    {
+        const QSignalBlocker quiet(m_sliderQuality);
+        m_sliderQuality->setRange(0, entries - 1);
+        m_sliderQuality->setValue(entries * 3 / 5);
+    }
     m_comboQuality->setCurrentIndex(m_sliderQuality->value());
     return true;
 }

@@ -28,9 +28,12 @@ namespace
 // The engine ends its encoder within a second of the request; this leaves room for that.
 constexpr int kStopAnswerBoundMs = 3000;
 
-constexpr std::array<int, 7> kBatchEditingControls{
-    ControlId::kAdd,          ControlId::kRemove,       ControlId::kClear,        ControlId::kEdit,
-    ControlId::kOutputFolder, ControlId::kBrowseOutput, ControlId::kQualitySlider};
+// Locked while a batch or a probe chain runs, together with the option lists: everything a
+// later job's command is built from, so no click mid-batch changes the next file.
+constexpr std::array<int, 9> kBatchEditingControls{
+    ControlId::kAdd,           ControlId::kRemove,       ControlId::kClear,
+    ControlId::kEdit,          ControlId::kOutputFolder, ControlId::kBrowseOutput,
+    ControlId::kQualitySlider, ControlId::kOriginalSize, ControlId::kCustomSize};
 
 } // namespace
 

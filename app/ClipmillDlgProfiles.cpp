@@ -104,6 +104,7 @@ void CClipmillDlg::ApplyFrameSizeChoice()
 
 void CClipmillDlg::SyncQualitySlider()
 {
+    const QSignalBlocker quiet(m_sliderQuality); // the window's own change, no user action
     m_sliderQuality->setRange(0, m_comboQuality->count() - 1);
     m_sliderQuality->setValue(m_comboQuality->currentIndex());
 }

@@ -2,6 +2,7 @@
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TestSandbox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void threeGpSizesFillTheEdits();
     void radiosPickTheFirstTwoDeviceSizes();
     void sliderBeyondAShorterListSelectsTheLastEntry();
+    void accessibleActionsDoWhatTheMouseDoes();
     void buildCommandReadsTheControlsAndTheJobRow();
 
 private:
@@ -385,6 +387,46 @@ void TestOptionControls::sliderBeyondAShorterListSelectsTheLastEntry()
     press(Qt::Key_PageDown);
     press(Qt::Key_PageUp, 2);
     QVERIFY(d.m_comboQuality->currentIndex() >= 0);
+}
+
+// A screen reader's actions change the same things as the mouse and the keyboard: the
+// radios' frame sizes and the slider's bitrate reach the command.
+void TestOptionControls::accessibleActionsDoWhatTheMouseDoes()
+{
+    CClipmillDlg& d = *m_dlg;
+    const auto act = [](QWidget* radio) {
+        QAccessibleActionInterface* actions =
+            QAccessible::queryAccessibleInterface(radio)->actionInterface();
+        QVERIFY(actions && !actions->actionNames().isEmpty());
+        actions->doAction(actions->actionNames().first());
+    };
+    choose(d.m_comboVideoFormat, 6); // General MP4 Video
+    act(d.m_radioCustom);
+    QVERIFY(d.m_radioCustom->isChecked());
+    QCOMPARE(d.m_comboFrameSize->currentIndex(), 0);
+    QVERIFY(d.m_editWidth->isEnabled());
+    QVERIFY(d.BuildCommand("/in/a.flv", "/out/a.mp4").contains(" -s 320x240 "));
+    act(d.m_radioOriginal);
+    QCOMPARE(d.m_comboFrameSize->currentIndex(), 1);
+    QVERIFY(!d.m_editWidth->isEnabled());
+    QVERIFY(!d.BuildCommand("/in/a.flv", "/out/a.mp4").contains(" -s "));
+
+    choose(d.m_comboVideoFormat, 0); // iPod (MPEG4): 256 .. 2048 kbit/s
+    press(Qt::Key_End);
+    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("2048 kbits/s"));
+    QAccessibleValueInterface* slider =
+        QAccessible::queryAccessibleInterface(d.m_sliderQuality)->valueInterface();
+    QVERIFY(slider);
+    slider->setCurrentValue(2);
+    QCOMPARE(d.m_sliderQuality->value(), 2);
+    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("512 kbits/s"));
+    QVERIFY(d.BuildCommand("/in/a.flv", "/out/a.mp4").contains(" -b 512k "));
+
+    // Clicking the radio that is checked already applies its size again, as designed.
+    choose(d.m_comboVideoFormat, 6);
+    choose(d.m_comboFrameSize, 0);
+    QTest::mouseClick(d.m_radioOriginal, Qt::LeftButton);
+    QCOMPARE(d.m_comboFrameSize->currentIndex(), 1);
 }
 
 void TestOptionControls::buildCommandReadsTheControlsAndTheJobRow()

@@ -2,12 +2,14 @@
 #include "run/EngineLink.h"
 #include "tests/widgets/run/RunWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -457,11 +459,12 @@ private Q_SLOTS:
         w.dlg.m_comboFrameSize->setCurrentIndex(frameSize);
 
         w.dlg.EnableControls(false, false);
-        for (int id : {1000, 1001, 1002, 1003, 1007, 1008, 1066, 1010, 1042, 1006, 1037, 1041, 1038,
-                       1017, 1018})
+        for (int id : {1000, 1001, 1002, 1003, 1007, 1008, 1066, 1068, 1069, 1010, 1042, 1006, 1037,
+                       1041, 1038, 1017, 1018})
             QVERIFY2(!w.enabled(id), qPrintable(QString::number(id)));
         w.dlg.EnableControls(true, false);
-        for (int id : {1000, 1001, 1002, 1003, 1007, 1008, 1066, 1010, 1042, 1037, 1041})
+        for (int id :
+             {1000, 1001, 1002, 1003, 1007, 1008, 1066, 1068, 1069, 1010, 1042, 1037, 1041})
             QVERIFY2(w.enabled(id), qPrintable(QString::number(id)));
         QCOMPARE(w.enabled(1006), formatOn);
         QCOMPARE(w.enabled(1038), frameSizeOn);
@@ -567,6 +570,44 @@ private Q_SLOTS:
         QCOMPARE(w.shell.boxes.size(), 1);
         QCOMPARE(w.shell.boxes[0].text, missing);
         QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Warning"));
+    }
+
+    // While a batch runs, no control that feeds a later job's command answers: a click on
+    // "Custom" during job 1, where the window shows it, leaves job 2 at the original size.
+    void settingsStayAsTheyWereDuringTheBatch()
+    {
+        const QString ini = m_sandbox.programFolder() + "option.ini";
+        ProfileFile::writeText(ini, "Status", "Height", "630");
+        RunWindow w(m_sandbox, "settings-stay");
+        QFile::remove(ini);
+        w.dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.dlg));
+        w.dlg.m_comboVideoFormat->setCurrentIndex(6); // General MP4 Video, "Original"
+        Q_EMIT w.dlg.m_comboVideoFormat->activated(6);
+        const QString gate = m_sandbox.root() + "/settings-stay-gate";
+        w.listRow("/v/a.flv", 10, 0, 10);
+        w.listRow("/v/b.flv", 10, 0, 10);
+        w.scripts = {{"connect", "send:7002:1", "gate:" + gate, "send:7003:0"}, connectAndEnd(0)};
+        w.dlg.OnConvert();
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("10%"), kWaitMs);
+
+        QRadioButton* custom = w.dlg.m_radioCustom;
+        QVERIFY(w.dlg.rect().contains(custom->geometry().center()));
+        QCOMPARE(w.dlg.childAt(custom->geometry().center()), custom);
+        QTest::mouseClick(custom, Qt::LeftButton);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(custom);
+        for (const QString& action : accessible->actionInterface()->actionNames())
+            accessible->actionInterface()->doAction(action);
+        QVERIFY(!custom->isChecked());
+        QCOMPARE(w.dlg.m_comboFrameSize->currentIndex(), 1);
+
+        writeFile(gate, {});
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        const QStringList log = w.engineLog();
+        QCOMPARE(log.size(), 2);
+        QVERIFY2(!loggedCommand(log[0]).contains(" -s "), qPrintable(log[0]));
+        QVERIFY2(!loggedCommand(log[1]).contains(" -s "), qPrintable(log[1]));
+        QVERIFY(w.enabled(1069));
     }
 
 private:
