@@ -3,6 +3,7 @@
 #include "app/ControlPos.h"
 #include "contract/CStringEntry.h"
 #include "run/BatchRun.h"
+#include "run/EngineRunLog.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -23,8 +24,9 @@ struct ConversionSettings;
 // of this folder: ClipmillDlg.cpp (start-up, window upkeep), ClipmillDlgClosing.cpp,
 // ClipmillDlgProfiles.cpp (the option controls), ClipmillDlgRun.cpp (engine runs and their
 // reports), ClipmillDlgConvert.cpp (Convert/Stop, locking, the output folder),
-// ClipmillDlgProbe.cpp (probes of added files) and ClipmillDlgSources.cpp (the source
-// list and trimming). The decisions themselves live in profiles/, run/ and sources/.
+// ClipmillDlgProbe.cpp (probes of added files), ClipmillDlgSources.cpp (the source list
+// and trimming) and ClipmillDlgFailures.cpp (failed jobs). The decisions themselves live in
+// profiles/, run/ and sources/.
 class CClipmillDlg : public QDialog
 {
     Q_OBJECT
@@ -113,6 +115,14 @@ private:
     QList<int> JobLengths() const;
     bool m_bEngineStartFailed = false;  // the run under way could not start its engine
     bool m_bEngineFailureShown = false; // once per batch or probe chain
+
+    // --- failed jobs, the engine's surroundings ---
+    void NoteJobStart(const QString& outputPath);
+    void OnJobFailed(int row);
+    QString RunLogPath() const;
+    QString m_strJobOutput;   // output of the running job
+    qint64 m_nRunLogMark = 0; // where the engine's log ended when that job started
+    EngineRunLog m_runLog;
 
 public:
     // State shared by every concern of the window, in the designed order; the batch's own

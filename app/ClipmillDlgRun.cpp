@@ -45,6 +45,7 @@ void CClipmillDlg::StartJob(const QString& sourcePath)
     const QByteArray command = BuildCommand(sourcePath, outputPath);
     const QTreeWidgetItem* row = m_listData->topLevelItem(m_batch.m_nCurrentJob);
     m_batch.beginJob(leadingNumber(row->text(kDataEnd)) - leadingNumber(row->text(kDataStart)));
+    NoteJobStart(outputPath);
     LaunchEngine(command);
 }
 
@@ -78,7 +79,8 @@ void CClipmillDlg::ReportEngineStartFailure(const QString& reason)
         m_shell.messageBox(this, reason, QStringLiteral("Warning"), QMessageBox::Warning,
                            QMessageBox::Ok);
     }
-    m_engineLink->failRunLater();
+    m_engineLink->failRunLater(
+        QString(reason).replace(QLatin1String("\r\n\r\n"), QLatin1String(" ")));
 }
 
 void CClipmillDlg::OnEngineLost()
@@ -123,6 +125,8 @@ void CClipmillDlg::JobEndStep(int endValue)
     const BatchRun::JobEnd end = m_batch.endJob(endValue, m_listFiles->topLevelItemCount());
     m_listFiles->topLevelItem(end.row)->setText(kFileStatus, end.failed ? QStringLiteral("Failed")
                                                                         : QStringLiteral("Done"));
+    if (end.failed)
+        OnJobFailed(end.row);
     m_progress->setValue(end.doneSeconds);
     if (end.next)
         StartJob(m_listData->topLevelItem(*end.next)->text(kDataPath));
@@ -132,11 +136,13 @@ void CClipmillDlg::JobEndStep(int endValue)
 
 void CClipmillDlg::CompleteBatch()
 {
+    const BatchRun::Completion completion =
+        m_batch.completion(m_listFiles->topLevelItemCount(), m_strOutputDir);
     const QMessageBox::StandardButton answer = m_shell.messageBox(
-        this, m_batch.completionText(m_listFiles->topLevelItemCount(), m_strOutputDir),
-        QStringLiteral("Conversion Completed"), QMessageBox::Question,
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
+        this, completion.text, QStringLiteral("Conversion Completed"),
+        completion.offersFolder ? QMessageBox::Question : QMessageBox::Warning,
+        completion.offersFolder ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    if (completion.offersFolder && answer == QMessageBox::Yes)
         m_shell.openUrl(QUrl::fromLocalFile(m_strOutputDir));
     EnableControls(true, true);
     m_progress->setValue(0);

@@ -19,6 +19,8 @@ inline constexpr char kHandOffSection[] = "Command";
 inline constexpr char kHandOffWindowKey[] = "W";
 inline constexpr char kHandOffCommandKey[] = "C";
 inline constexpr char kHandOffModeKey[] = "M";
+// The engine's run log beside the hand-off file: one entry per run, written after its end.
+inline constexpr char kRunLogFile[] = "kodex.log";
 inline constexpr char kStopEndpoint[] = "kodex2";
 inline constexpr char kStopAnswer[] = "ok";
 #ifdef Q_OS_WIN

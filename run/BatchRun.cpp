@@ -75,16 +75,19 @@ BatchRun::JobEnd BatchRun::endJob(int endValue, int rowCount)
     return end;
 }
 
-QString BatchRun::completionText(int rowCount, const QString& outputFolder) const
+BatchRun::Completion BatchRun::completion(int rowCount, const QString& outputFolder) const
 {
+    if (m_nFailedJobs >= rowCount)
+        return {QStringLiteral("No file has been converted."), false};
     const QString head =
         m_nFailedJobs == 0
             ? QStringLiteral("All files have been converted and saved to:")
             : QStringLiteral("%1 of %2 files failed to convert. The others have been saved to:")
                   .arg(m_nFailedJobs)
                   .arg(rowCount);
-    return head + QStringLiteral("\r\n\r\n") + outputFolder +
-           QStringLiteral("\r\n\r\nOpen the folder now?");
+    return {head + QStringLiteral("\r\n\r\n") + outputFolder +
+                QStringLiteral("\r\n\r\nOpen the folder now?"),
+            true};
 }
 
 QString BatchRun::nameOutput(const QString& sourcePath, const QStringList& listedSources,

@@ -40,8 +40,13 @@ public:
     std::optional<ProgressReport> progress(int jobPosition, quint32 nowTick);
     // The end of the running job, a negative value meaning failure.
     JobEnd endJob(int endValue, int rowCount);
-    // The question at the end of a batch of rowCount rows.
-    QString completionText(int rowCount, const QString& outputFolder) const;
+    // What the window says at the end of a batch of rowCount rows: where the files were
+    // saved, with the offer to open that folder; or, when no file was converted, only that.
+    struct Completion {
+        QString text;
+        bool offersFolder = true;
+    };
+    Completion completion(int rowCount, const QString& outputFolder) const;
 
     // The output path of a job: the source's base name with the extension, never a file of
     // the batch (an earlier output of this batch or any listed source), so no output

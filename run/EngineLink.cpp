@@ -43,7 +43,8 @@ EngineLink::EngineLink(QObject* parent) : QObject(parent)
 {
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(kDefaultConnectTimeoutMs);
-    connect(&m_connectTimer, &QTimer::timeout, this, &EngineLink::failRun);
+    connect(&m_connectTimer, &QTimer::timeout, this,
+            [this] { failRun(QStringLiteral("the engine did not answer")); });
     listen();
 }
 
@@ -91,6 +92,7 @@ void EngineLink::beginRun()
     endRun();
     ++m_runId;
     m_running = true;
+    m_failure.clear();
     m_lines = LineBuffer();
     m_connectTimer.start();
 }
@@ -102,12 +104,12 @@ void EngineLink::endRun()
     dropConnection();
 }
 
-void EngineLink::failRunLater()
+void EngineLink::failRunLater(const QString& why)
 {
     const quint64 run = m_runId;
-    QTimer::singleShot(0, this, [this, run] {
+    QTimer::singleShot(0, this, [this, run, why] {
         if (m_running && m_runId == run)
-            failRun();
+            failRun(why.isEmpty() ? QStringLiteral("the engine could not be started") : why);
     });
 }
 
@@ -151,12 +153,13 @@ void EngineLink::connectionClosed()
         return;
     readReports();
     if (m_running && m_connection)
-        failRun();
+        failRun(QStringLiteral("the engine ended without reporting the end of the run"));
 }
 
-void EngineLink::failRun()
+void EngineLink::failRun(const QString& why)
 {
     endRun();
+    m_failure = why;
     Q_EMIT runFailed();
 }
 

@@ -38,10 +38,13 @@ public:
     void beginRun();
     void endRun();
     // Ends the current run as failed once control is back in the event loop, as the
-    // engine's own report would arrive (for an engine that could not be started).
-    void failRunLater();
+    // engine's own report would arrive (for an engine that could not be started); why is
+    // what failure() then says.
+    void failRunLater(const QString& why = QString());
     // A run is under way and its engine has not gone away.
     bool runAlive() const { return m_running; }
+    // Why the last run that ended with runFailed() failed, in a few words.
+    QString failure() const { return m_failure; }
 
     void setConnectTimeout(int ms) { m_connectTimer.setInterval(ms); }
 
@@ -54,12 +57,13 @@ private:
     void acceptConnections();
     void readReports();
     void connectionClosed();
-    void failRun();
+    void failRun(const QString& why);
     void dropConnection();
 
     QLocalServer* m_server = nullptr;
     QString m_runtimeFolder;
     QString m_error;
+    QString m_failure;
     int m_windowNumber = 0;
 
     quint64 m_runId = 0;

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void stopEndsTheRunningFile();
     void stopRightAfterConvertLeavesNothing();
     void aFileThatFailsIsNotDone();
+    void aTruncatedFileLeavesNothingAndSaysWhy();
     void oneFileAddedTwiceGivesTwoOutputs();
     void quotesAndBackslashesInNamesConvert();
 
@@ -270,6 +272,35 @@ void TestWindowBatch::aFileThatFailsIsNotDone()
              qPrintable(completed[0].text));
     QVERIFY(QFileInfo::exists(folder + "h264 aac.mp4"));
     QVERIFY(!QFileInfo::exists(folder + "doomed.mp4"));
+}
+
+// A source cut short after it was listed: the engine writes only its first seconds and
+// reports a failure; nothing of it is left in the folder, its cell tells the engine's reason,
+// and the end of the batch says plainly that nothing was converted.
+void TestWindowBatch::aTruncatedFileLeavesNothingAndSaysWhy()
+{
+    WindowSession& w = *m_window;
+    const QString cut = media("cut short.flv");
+    QVERIFY(Media::makeFlv(cut, {"flv1", "libmp3lame", {320, 240}, 12}));
+    QVERIFY(w.add({cut}, kProbeBoundMs));
+    QCOMPARE(w.cell(0, kFileDuration), QStringLiteral("00:00:12"));
+    QFile source(cut);
+    QVERIFY(source.resize(source.size() / 4));
+
+    w.choose(kOutputTypeList, kOutputTypeMp3);
+    const QString folder = outputFolder("cut short");
+    QVERIFY(w.convert(folder, kBatchBoundMs));
+    QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Failed"));
+    QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList().join(", ")));
+    const QList<ScriptedShell::Box> completed =
+        w.boxesCaptioned(QStringLiteral("Conversion Completed"));
+    QCOMPARE(completed.size(), 1);
+    QCOMPARE(completed[0].text, QStringLiteral("No file has been converted."));
+    QCOMPARE(completed[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    const QTreeWidgetItem* row = w.dlg().m_listFiles->topLevelItem(0);
+    QTRY_VERIFY_WITH_TIMEOUT(row->toolTip(kFileStatus).startsWith("the output is not as long"),
+                             10000);
+    qInfo("reason: %s", qPrintable(row->toolTip(kFileStatus)));
 }
 
 void TestWindowBatch::oneFileAddedTwiceGivesTwoOutputs()

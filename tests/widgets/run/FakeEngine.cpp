@@ -6,6 +6,9 @@
 //   send:<w>:<l>    send "1224 <w> <l>"
 //   bitmap:<w>x<h>  write a bitmap of that size to the command's last argument
 //   garbage         write a file that is no bitmap there
+//   output:<text>   write the text to the command's last argument, as an encoder's output
+//   runlog:<result> append an entry to the engine's run log in the work folder, as the real
+//                   engine writes it after a run: the arguments run and "result: <result>"
 //   gate:<file>     wait until the file exists
 //   stop            listen on the stop endpoint, take the stop request, answer "ok", log
 //                   "stopped" and end
@@ -117,6 +120,23 @@ int main(int argc, char** argv)
             if (!file.open(QIODevice::WriteOnly))
                 return 4;
             file.write("no bitmap");
+        } else if (verb == "output") {
+            QFile file(QString::fromUtf8(job.output));
+            if (!file.open(QIODevice::WriteOnly))
+                return 4;
+            file.write(rest.toUtf8());
+        } else if (verb == "runlog") {
+            QFile log(WorkFolders::workFolder() + EngineProtocol::kRunLogFile);
+            if (!log.open(QIODevice::Append))
+                return 2;
+            QByteArray ran;
+            for (const QByteArray& argument : CommandLine::splitCommandLine(handOff.command)) {
+                const bool plain = !argument.isEmpty() && !argument.contains(' ') &&
+                                   !argument.contains('\t') && !argument.contains('"');
+                ran += ' ' + (plain ? argument : CommandLine::quoteArgument(argument));
+            }
+            log.write("[2024-01-01T00:00:00] conversion\nran:" + ran +
+                      "\nresult: " + rest.toUtf8() + "\n\n");
         } else if (verb == "gate") {
             if (!awaitFile(rest))
                 return 5;

@@ -561,7 +561,9 @@ private Q_SLOTS:
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
         QCOMPARE(w.shell.boxes.size(), 2);
         QCOMPARE(w.shell.boxes[0].text, missing);
-        QVERIFY(w.shell.boxes[1].text.startsWith("2 of 2 files failed to convert."));
+        QCOMPARE(w.shell.boxes[1].text, QStringLiteral("No file has been converted."));
+        QCOMPARE(w.dlg.m_listFiles->topLevelItem(0)->toolTip(4),
+                 "The engine program is missing: " + engine);
 
         w.shell.boxes.clear();
         w.addFiles({"/v/c.flv", "/v/d.flv"});
@@ -570,6 +572,86 @@ private Q_SLOTS:
         QCOMPARE(w.shell.boxes.size(), 1);
         QCOMPARE(w.shell.boxes[0].text, missing);
         QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Warning"));
+    }
+
+    // Nothing converted: the window says so, with an OK button only and no folder to open.
+    void nothingConvertedSaysSoPlainly()
+    {
+        RunWindow w(m_sandbox, "none-converted");
+        w.listRow("/v/a.flv", 10, 0, 10);
+        w.listRow("/v/b.flv", 10, 0, 10);
+        w.scripts = {connectAndEnd(-1), connectAndEnd(-1)};
+        w.shell.boxAnswers = {QMessageBox::Yes};
+        w.dlg.OnConvert();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
+        QCOMPARE(w.shell.boxes.size(), 1);
+        QCOMPARE(w.shell.boxes[0].text, QStringLiteral("No file has been converted."));
+        QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Conversion Completed"));
+        QCOMPARE(w.shell.boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(w.shell.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(w.shell.openedUrls.isEmpty());
+        QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
+        QVERIFY(w.enabled(1000));
+    }
+
+    // A job that fails leaves nothing of what it wrote, and its cell tells why: the engine's
+    // own line from its log, or what the window saw of an engine that went away.
+    void failedJobLeavesNoOutputAndSaysWhy_data()
+    {
+        QTest::addColumn<QStringList>("failingScript");
+        QTest::addColumn<int>("connectTimeoutMs");
+        QTest::addColumn<QString>("reason");
+        const QString engineLine("the output is not as long as the job (wrote 2.8 s, 401 bytes; "
+                                 "expected 12 s)");
+        QTest::newRow("reported, logged after the report")
+            << QStringList{"connect", "output:partial", "send:7003:-1", "runlog:" + engineLine} << 0
+            << engineLine;
+        QTest::newRow("reported, logged before the report")
+            << QStringList{"connect", "output:partial", "runlog:" + engineLine, "send:7003:-1"} << 0
+            << engineLine;
+        QTest::newRow("engine went away")
+            << QStringList{"connect", "output:partial"} << 0
+            << "the engine ended without reporting the end of the run";
+        QTest::newRow("engine never answered")
+            << QStringList{"output:partial"} << 300 << "the engine did not answer";
+    }
+    void failedJobLeavesNoOutputAndSaysWhy()
+    {
+        QFETCH(QStringList, failingScript);
+        QFETCH(int, connectTimeoutMs);
+        QFETCH(QString, reason);
+        RunWindow w(m_sandbox, QStringLiteral("failed-output-%1").arg(QTest::currentDataTag()));
+        if (connectTimeoutMs > 0) {
+            w.dlg.m_engineLink->setConnectTimeout(connectTimeoutMs);
+            QObject::connect(w.dlg.m_engineLink, &EngineLink::runFailed, w.dlg.m_engineLink, [&] {
+                w.dlg.m_engineLink->setConnectTimeout(EngineLink::kDefaultConnectTimeoutMs);
+            });
+        }
+        // An entry of an earlier run of the same output is no reason for this one.
+        QFile log(w.dlg.m_strWorkDir + "kodex.log");
+        QVERIFY(log.open(QIODevice::Append));
+        log.write("[2024-01-01T00:00:00] conversion\nran: enc " + w.outputFolder().toUtf8() +
+                  "/a.mp4\nresult: an earlier run\n\n");
+        log.close();
+        const QString out = w.outputFolder() + "/";
+        w.listRow("/v/a.flv", 10, 0, 10);
+        w.listRow("/v/b.flv", 10, 0, 10);
+        w.scripts = {failingScript, {"connect", "output:whole", "send:7003:0"}};
+        w.dlg.OnConvert();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        QCOMPARE(w.statuses(), (QStringList{"Failed", "Done"}));
+        QVERIFY(!QFile::exists(out + "a.mp4"));
+        QVERIFY(QFile::exists(out + "b.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItem(0)->toolTip(4), reason, kWaitMs);
+        QVERIFY(w.dlg.m_listFiles->topLevelItem(1)->toolTip(4).isEmpty());
+
+        // The next batch starts the row afresh.
+        w.scripts = {{"connect", "send:7002:5", "send:7003:0"}, connectAndEnd(0)};
+        w.dlg.OnConvert();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        QCOMPARE(w.statuses(), (QStringList{"Done", "Done"}));
+        QVERIFY(w.dlg.m_listFiles->topLevelItem(0)->toolTip(4).isEmpty());
     }
 
     // While a batch runs, no control that feeds a later job's command answers: a click on

@@ -1,0 +1,114 @@
+#include "run/EngineRunLog.h"
+
+#include "contract/CommandLine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+
+// The log's layout: entries end with a blank line; a run's entry names the arguments it
+// ran (each quoted when it holds a blank, a TAB or a quote, the output last) and its result;
+// a run that never started has only its header line.
+const QByteArray kEntryEnd("\n\n");
+const QByteArray kNotRun("] not run: ");
+const QByteArray kRan("ran: ");
+const QByteArray kResult("result: ");
+
+bool namesOutput(const QByteArray& ranLine, const QByteArray& output)
+{
+    return ranLine.endsWith(' ' + output) ||
+           ranLine.endsWith(' ' + CommandLine::quoteArgument(output));
+}
+
+} // namespace
+
+EngineRunLog::EngineRunLog(QObject* parent) : QObject(parent)
+{
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &EngineRunLog::check);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &EngineRunLog::check);
+}
+
+qint64 EngineRunLog::mark(const QString& path) const
+{
+    return QFileInfo(path).size();
+}
+
+void EngineRunLog::awaitReason(const QString& path, qint64 from, const QString& outputPath,
+                               std::function<void(const QString&)> found)
+{
+    m_awaited.append({path, from, outputPath, std::move(found)});
+    check();
+}
+
+void EngineRunLog::forgetAwaited()
+{
+    m_awaited.clear();
+    watch();
+}
+
+std::optional<QString> EngineRunLog::reasonIn(const QByteArray& entries, const QString& outputPath)
+{
+    const QByteArray output = outputPath.toUtf8();
+    qsizetype begin = 0;
+    for (qsizetype end; (end = entries.indexOf(kEntryEnd, begin)) >= 0; begin = end + 2) {
+        const QList<QByteArray> lines = entries.mid(begin, end - begin).split('\n');
+        if (const qsizetype notRun = lines.first().indexOf(kNotRun); notRun >= 0)
+            return QString::fromUtf8(lines.first().mid(notRun + kNotRun.size()));
+        bool ours = false;
+        for (const QByteArray& line : lines) {
+            if (line.startsWith(kRan))
+                ours = namesOutput(line, output);
+            else if (ours && line.startsWith(kResult))
+                return QString::fromUtf8(line.mid(kResult.size()));
+        }
+    }
+    return std::nullopt;
+}
+
+void EngineRunLog::check()
+{
+    for (qsizetype i = 0; i < m_awaited.size();) {
+        const Awaited& awaited = m_awaited.at(i);
+        QFile log(awaited.path);
+        std::optional<QString> reason;
+        if (log.open(QIODevice::ReadOnly)) {
+            // A log that was cut down since the mark is read from its start.
+            if (awaited.from <= log.size())
+                log.seek(awaited.from);
+            reason = reasonIn(log.readAll(), awaited.outputPath);
+        }
+        if (!reason) {
+            ++i;
+            continue;
+        }
+        const std::function<void(const QString&)> found = awaited.found;
+        m_awaited.removeAt(i);
+        found(*reason);
+    }
+    watch();
+}
+
+// Follows the logs awaited: the file for what is appended, its folder for a log that is
+// created or replaced when the engine cuts it down.
+void EngineRunLog::watch()
+{
+    QStringList wanted;
+    for (const Awaited& awaited : std::as_const(m_awaited)) {
+        wanted << QFileInfo(awaited.path).absolutePath();
+        if (QFileInfo::exists(awaited.path))
+            wanted << awaited.path;
+    }
+    wanted.removeDuplicates();
+    QStringList watched = m_watcher.files() + m_watcher.directories();
+    for (const QString& path : std::as_const(watched)) {
+        if (!wanted.contains(path))
+            m_watcher.removePath(path);
+    }
+    watched = m_watcher.files() + m_watcher.directories();
+    for (const QString& path : std::as_const(wanted)) {
+        if (!watched.contains(path))
+            m_watcher.addPath(path);
+    }
+}
