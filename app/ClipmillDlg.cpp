@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTreeWidget>
 #include <QUrl>
@@ -249,10 +250,13 @@ QSize CClipmillDlg::OuterSize() const
     return WindowFrame::outerSize(size());
 }
 
-// The user cannot resize the window: its size comes from the settings alone.
+// The user cannot resize the window: its size comes from the settings alone, no larger than
+// the screen's free area (a stored size is only a number someone wrote).
 void CClipmillDlg::SetOuterSize(const QSize& outer)
 {
-    setFixedSize(WindowFrame::clientSize(outer));
+    const QScreen* where = screen();
+    setFixedSize(WindowFrame::clientSize(where ? outer.boundedTo(where->availableGeometry().size())
+                                               : outer));
 }
 
 void CClipmillDlg::OnLogoClick()

@@ -4,12 +4,24 @@
 #include "run/OutputNaming.h"
 
 #include <algorithm>
+#include <limits>
+
+namespace
+{
+
+// Second counts come from the engine's reports; a sum of them stays a count that fits.
+int saturatedSum(int a, int b)
+{
+    return int(qBound(qint64(0), qint64(a) + b, qint64(std::numeric_limits<int>::max())));
+}
+
+} // namespace
 
 void BatchRun::beginBatch(const QList<int>& jobLengths, quint32 startTick)
 {
     m_nTotalSeconds = 0;
     for (int length : jobLengths)
-        m_nTotalSeconds += length;
+        m_nTotalSeconds = saturatedSum(m_nTotalSeconds, length);
     m_nDoneSeconds = 0;
     m_bConverting = true;
     m_nCurrentJob = 0;
@@ -49,7 +61,8 @@ std::optional<ProgressReport> BatchRun::progress(int jobPosition, quint32 nowTic
 {
     if (!m_bConverting)
         return std::nullopt;
-    m_nJobPosition = jobPosition;
+    // A position past the job's end is the job's end.
+    m_nJobPosition = qMin(jobPosition, m_nJobDuration);
     BatchProgress progress;
     progress.jobPosition = m_nJobPosition;
     progress.jobDuration = m_nJobDuration;
@@ -67,7 +80,7 @@ BatchRun::JobEnd BatchRun::endJob(int endValue, int rowCount)
     end.failed = endValue < 0;
     if (end.failed)
         ++m_nFailedJobs;
-    m_nDoneSeconds += m_nJobDuration;
+    m_nDoneSeconds = saturatedSum(m_nDoneSeconds, m_nJobDuration);
     end.doneSeconds = m_nDoneSeconds;
     m_nCurrentJob += 1;
     if (m_nCurrentJob < rowCount)

@@ -22,5 +22,6 @@ struct BatchProgress {
 };
 
 // Nothing for a report that shows nothing: a negative percentage, or a job without length.
-// The remaining time never reads below zero, even when the engine reports past a job's end.
+// Whatever the engine reports, the percentage stays within 0..100, the position within the
+// batch and the remaining time at zero or above.
 std::optional<ProgressReport> progressReport(const BatchProgress& progress);

@@ -2,9 +2,10 @@
 #include "tests/support/TestSandbox.h"
 
 #include <QtTest>
+#include <climits>
 
-// The batch model alone: what each engine report means and how a batch moves from row to
-// row, without a window.
+// The batch model alone: what each engine report means, how a batch moves from row to row,
+// what its end says, and counts that stay counts whatever the engine reports.
 class TestBatchRun : public QObject
 {
     Q_OBJECT
@@ -69,16 +70,9 @@ private Q_SLOTS:
         end = batch.endJob(0, 3);
         QCOMPARE(end.doneSeconds, 60);
         QVERIFY(!end.next);
-        QCOMPARE(batch.completionText(3, "/out/"),
-                 QStringLiteral("1 of 3 files failed to convert. The others have been saved "
-                                "to:\r\n\r\n/out/\r\n\r\nOpen the folder now?"));
 
         batch.endBatch();
         QVERIFY(!batch.progress(5, 0));
-        batch.beginBatch({10}, 0);
-        QCOMPARE(batch.completionText(1, "/out/"),
-                 QStringLiteral("All files have been converted and saved to:\r\n\r\n/out/"
-                                "\r\n\r\nOpen the folder now?"));
     }
 
     void probesAreNumberedAcrossTheWindowsLife()
@@ -103,6 +97,57 @@ private Q_SLOTS:
         batch.beginBatch({1}, 0); // a new batch may replace the last one's outputs
         QCOMPARE(batch.nameOutput(sources[0], sources, "/out/", ".mp4"),
                  QStringLiteral("/out/clip (2).mp4"));
+    }
+
+    void completionSaysWhatWasSaved_data()
+    {
+        QTest::addColumn<QList<int>>("endValues");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("offersFolder");
+        const QString saved = "\r\n\r\n/out/\r\n\r\nOpen the folder now?";
+        QTest::newRow("all converted")
+            << QList<int>{0, 0, 0} << "All files have been converted and saved to:" + saved << true;
+        QTest::newRow("some failed")
+            << QList<int>{0, -1, 0}
+            << "1 of 3 files failed to convert. The others have been saved to:" + saved << true;
+        QTest::newRow("all failed")
+            << QList<int>{-1, -1, -1} << "No file has been converted." << false;
+        QTest::newRow("the one file failed")
+            << QList<int>{-1} << "No file has been converted." << false;
+    }
+    void completionSaysWhatWasSaved()
+    {
+        QFETCH(QList<int>, endValues);
+        QFETCH(QString, text);
+        QFETCH(bool, offersFolder);
+        BatchRun batch;
+        batch.beginBatch(QList<int>(endValues.size(), 10), 0);
+        for (int value : endValues) {
+            batch.beginJob(10);
+            batch.endJob(value, int(endValues.size()));
+        }
+        const BatchRun::Completion completion = batch.completion(int(endValues.size()), "/out/");
+        QCOMPARE(completion.text, text);
+        QCOMPARE(completion.offersFolder, offersFolder);
+    }
+
+    void countsStayInRange()
+    {
+        BatchRun batch;
+        batch.beginBatch({INT_MAX, INT_MAX, 5}, 0);
+        QCOMPARE(batch.m_nTotalSeconds, INT_MAX);
+        batch.beginJob(INT_MAX);
+        const std::optional<ProgressReport> report = batch.progress(INT_MAX, 1000);
+        QVERIFY(report);
+        QCOMPARE(report->percent, 100);
+        QCOMPARE(batch.m_nJobPosition, INT_MAX);
+        QCOMPARE(batch.endJob(0, 3).doneSeconds, INT_MAX);
+        batch.beginJob(INT_MAX);
+        QCOMPARE(batch.endJob(0, 3).doneSeconds, INT_MAX);
+        batch.beginJob(5);
+        QCOMPARE(batch.progress(6, 2000)->percent, 100);
+        QCOMPARE(batch.m_nJobPosition, 5);
+        QCOMPARE(batch.progress(6, 2000)->position, INT_MAX);
     }
 };
 

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QtTest>
 
+#include <climits>
+
 class TestProgressReport : public QObject
 {
     Q_OBJECT
@@ -31,8 +33,17 @@ private Q_SLOTS:
             << 0 << 65 << 0 << 200 << 0u << 5000u << true << 0 << 0 << "";
         QTest::newRow("truncates toward zero") << 1 << 3 << 0 << 3 << 0u << 1999u << true << 33 << 1
                                                << "00:00:01 elapsed   00:00:02 remaining";
-        QTest::newRow("past the job's end") << 130 << 100 << 0 << 100 << 0u << 60000u << true << 130
-                                            << 130 << "00:01:00 elapsed   00:00:00 remaining";
+        // Whatever the engine says, the numbers stay in their ranges.
+        QTest::newRow("past the job's end") << 130 << 100 << 0 << 100 << 0u << 60000u << true << 100
+                                            << 100 << "00:01:00 elapsed   00:00:00 remaining";
+        QTest::newRow("largest report") << INT_MAX << 12 << 0 << 12 << 0u << 3000u << true << 100
+                                        << 12 << "00:00:03 elapsed   00:00:00 remaining";
+        QTest::newRow("batch position at the largest count")
+            << 100 << 100 << INT_MAX - 50 << INT_MAX << 0u << 1000u << true << 100 << INT_MAX
+            << "00:00:01 elapsed   00:00:00 remaining";
+        QTest::newRow("remaining time longer than a count holds")
+            << 1 << INT_MAX << 0 << INT_MAX << 0u << 0xFFFFFFFFu << true << 0 << 1
+            << "1193:02:47 elapsed   596523:12:00 remaining";
         QTest::newRow("tick counter wrapped")
             << 10 << 100 << 0 << 100 << 0xFFFFF000u << 6000u << true << 10 << 10
             << "00:00:10 elapsed   00:01:30 remaining";

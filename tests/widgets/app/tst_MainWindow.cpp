@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -387,6 +388,21 @@ private Q_SLOTS:
         for (int id : expected)
             QVERIFY2(checked.contains(id), qPrintable(QString::number(id)));
         QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
+    }
+
+    // The stored size is only a number someone wrote: the window is never larger than the
+    // screen's free area.
+    void sizeBeyondTheScreenGetsTheScreen()
+    {
+        setIni("[Status]\nWidth=2147483647\nHeight=2147483647\n");
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        const QSize available = dlg->screen()->availableGeometry().size();
+        QCOMPARE(dlg->OuterSize(), available);
+        setIni("[Status]\nWidth=700\nHeight=2147483647\n");
+        dlg = openWindow();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->OuterSize(), QSize(700, available.height()));
     }
 
     void sizeBelowTheMinimumGetsTheMinimum()

@@ -167,8 +167,8 @@ private Q_SLOTS:
     }
 
     // Percentages, the bar and the time text follow the reports: 0% keeps the time text,
-    // more than 100% is shown as it is, the remaining time never goes below zero, and the
-    // window's own stop code is no report.
+    // a report past the job's end reads 100%, the remaining time never goes below zero, and
+    // the window's own stop code is no report.
     void progressFollowsTheReports()
     {
         RunWindow w(m_sandbox, "progress");
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(w.statuses(), (QStringList{"Done", "Done", "10%"}));
 
         writeFile(gates + "1", {});
-        QTRY_COMPARE_WITH_TIMEOUT(w.status(2), QStringLiteral("120%"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(2), QStringLiteral("100%"), kWaitMs);
         QCOMPARE(w.dlg.m_progress->value(), 600);
         QCOMPARE(w.dlg.m_staticTime->text(),
                  QStringLiteral("00:00:30 elapsed   00:00:00 remaining"));
