@@ -65,7 +65,9 @@ CClipmillDlg::CClipmillDlg(Shell& shell, QWidget* parent)
     m_strOutputDir =
         ProfileFile::readText(OptionFile(), OptionKeys::kOptions, OptionKeys::kDirectory, {})
             .trimmed();
-    if (m_strOutputDir.isEmpty()) {
+    // A folder that is gone (a moved copy of the program names its old place) is no folder:
+    // this copy's own default takes its place.
+    if (m_strOutputDir.isEmpty() || !QFileInfo(m_strOutputDir).isDir()) {
         m_strOutputDir = places.defaultOutputFolder;
         QDir().mkdir(m_strOutputDir);
     }

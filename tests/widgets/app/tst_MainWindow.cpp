@@ -263,14 +263,22 @@ private Q_SLOTS:
         QVERIFY(QFile::permissions(workCopy()).testFlag(QFile::ExeOwner));
     }
 
+    // A stored folder that is gone, as in a moved copy of the program, gives this program
+    // folder's own default.
     void outputFolderFromSettings_data()
     {
         QTest::addColumn<QByteArray>("directory");
         QTest::addColumn<QString>("expected"); // empty: the default folder
-        QTest::newRow("as stored, not created")
-            << QByteArray("/no/such/folder/") << "/no/such/folder/";
+        const QString root = m_sandbox.root();
+        QDir().mkpath(root + "/my videos");
+        QFile file(root + "/a file");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QTest::newRow("as stored, with its separator")
+            << (root + "/my videos/").toUtf8() << root + "/my videos/";
         QTest::newRow("blanks around are stripped")
-            << QByteArray("  /my videos \t") << "/my videos";
+            << ("  " + root + "/my videos \t").toUtf8() << root + "/my videos";
+        QTest::newRow("a folder that is gone") << QByteArray("/no/such/folder/") << "";
+        QTest::newRow("a file is no folder") << (root + "/a file").toUtf8() << "";
         QTest::newRow("only blanks is empty") << QByteArray("   ") << "";
         QTest::newRow("empty") << QByteArray("") << "";
     }
@@ -531,24 +539,26 @@ private Q_SLOTS:
     void settingsComeBack()
     {
         setIni("[Status]\nWidth=640\nHeight=700\nw0=300\nw4=0\n");
+        const QString output = m_sandbox.root() + "/videos/out/";
+        QVERIFY(QDir().mkpath(output));
         {
             auto dlg = openWindow();
             QVERIFY(dlg);
             QCOMPARE(dlg->m_listFiles->columnWidth(4), 0);
             dlg->m_listFiles->header()->resizeSection(1, 120); // dragged by the user
-            dlg->m_strOutputDir = QStringLiteral("/videos/out/");
+            dlg->m_strOutputDir = output;
             QVERIFY(dlg->close());
         }
-        QCOMPARE(iniContent(),
-                 QByteArray("[Status]\nWidth=640\nHeight=700\nw0=300\nw4=0\n"
-                            "w1=120\nw2=80\nw3=80\n[Options]\nDirectory=/videos/out/\n"));
+        QCOMPARE(iniContent(), "[Status]\nWidth=640\nHeight=700\nw0=300\nw4=0\n"
+                               "w1=120\nw2=80\nw3=80\n[Options]\nDirectory=" +
+                                   output.toUtf8() + "\n");
         auto dlg = openWindow();
         QVERIFY(dlg);
         QCOMPARE(dlg->OuterSize(), QSize(640, 700));
         const QList<int> widths{300, 120, 80, 80, 0};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(dlg->m_listFiles->columnWidth(i), widths[i]);
-        QCOMPARE(dlg->m_strOutputDir, QStringLiteral("/videos/out/"));
+        QCOMPARE(dlg->m_strOutputDir, output);
     }
 
     void unwritableSettingsStillClose()
