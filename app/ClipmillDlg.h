@@ -25,8 +25,8 @@ struct ConversionSettings;
 // ClipmillDlgProfiles.cpp (the option controls), ClipmillDlgRun.cpp (engine runs and their
 // reports), ClipmillDlgConvert.cpp (Convert/Stop, locking, the output folder),
 // ClipmillDlgProbe.cpp (probes of added files), ClipmillDlgSources.cpp (the source list
-// and trimming) and ClipmillDlgFailures.cpp (failed jobs). The decisions themselves live in
-// profiles/, run/ and sources/.
+// and trimming), ClipmillDlgFailures.cpp (failed jobs) and ClipmillDlgEngineUpkeep.cpp (the
+// encoder's work copy). The decisions themselves live in profiles/, run/ and sources/.
 class CClipmillDlg : public QDialog
 {
     Q_OBJECT
@@ -120,6 +120,8 @@ private:
     void NoteJobStart(const QString& outputPath);
     void OnJobFailed(int row);
     QString RunLogPath() const;
+    // Empty once the encoder's work copy is in place; else what to tell the user.
+    QString RestoreEncoder();
     QString m_strJobOutput;   // output of the running job
     qint64 m_nRunLogMark = 0; // where the engine's log ended when that job started
     EngineRunLog m_runLog;

@@ -60,6 +60,8 @@ void CClipmillDlg::LaunchEngine(const QByteArray& commandText)
     if (!m_engineLink->isListening()) {
         ReportEngineStartFailure(QStringLiteral("The engine channel could not be opened:\r\n\r\n") +
                                  m_engineLink->errorString());
+    } else if (const QString missing = RestoreEncoder(); !missing.isEmpty()) {
+        ReportEngineStartFailure(missing);
     } else if (!m_shell.startDetached(program)) {
         ReportEngineStartFailure(
             (QFileInfo::exists(program)

@@ -13,4 +13,10 @@ namespace WorkCopy
 // not writable, short write); nothing is reported.
 bool prepare(const QString& storedImage, const QString& workCopy);
 
+// Leaves a work copy that holds exactly the stored image's usable bytes alone; one that is
+// missing, changed or no longer a plain runnable file is prepared anew. Without a readable
+// stored image, an existing work copy is kept as it is. False when there is no usable work
+// copy afterwards.
+bool ensure(const QString& storedImage, const QString& workCopy);
+
 } // namespace WorkCopy

@@ -3,9 +3,13 @@
 #include "tests/support/TestSandbox.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The stored encoder image and its work copy.
 class TestEncoderImage : public QObject
@@ -45,6 +49,14 @@ private:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The file's identity: a file written anew is another file.
+    static ino_t inode(const QString& path)
+    {
+        struct stat st {
+        };
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
     }
 
     QString stored() const { return m_sandbox.programFolder() + QStringLiteral("mp22.dll"); }
@@ -116,6 +128,67 @@ private Q_SLOTS:
         const QString inMissingFolder = m_sandbox.root() + QStringLiteral("/gone/mp22.dll");
         QVERIFY(!WorkCopy::prepare(stored(), inMissingFolder));
         QVERIFY(!QFile::exists(inMissingFolder));
+    }
+
+    // Before each engine launch: a work copy that holds the encoder stays as it is; one that
+    // is gone, changed, not runnable or a link is written anew from the stored image.
+    void ensureKeepsOrRestoresTheWorkCopy_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("intact") << "intact" << false;
+        QTest::newRow("missing") << "missing" << true;
+        QTest::newRow("changed") << "changed" << true;
+        QTest::newRow("one byte short") << "short" << true;
+        QTest::newRow("not runnable") << "not runnable" << true;
+        QTest::newRow("a link to the encoder") << "link" << true;
+    }
+    void ensureKeepsOrRestoresTheWorkCopy()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, rewritten);
+        const QByteArray original = randomBytes(20000);
+        writeFile(stored(), scrambled(original));
+        QVERIFY(WorkCopy::prepare(stored(), work()));
+        if (state == "missing") {
+            QVERIFY(QFile::remove(work()));
+        } else if (state == "changed") {
+            QByteArray changed = original;
+            changed[15000] = char(changed[15000] ^ 1);
+            writeFile(work(), changed);
+        } else if (state == "short") {
+            writeFile(work(), original.chopped(1));
+        } else if (state == "not runnable") {
+            QVERIFY(QFile::setPermissions(work(), QFile::ReadOwner | QFile::WriteOwner));
+        } else if (state == "link") {
+            const QString elsewhere = m_sandbox.root() + QStringLiteral("/elsewhere");
+            QFile::remove(elsewhere);
+            QVERIFY(QFile::rename(work(), elsewhere));
+            QVERIFY(QFile::link(elsewhere, work()));
+        }
+        // A second name keeps the old file alive, so a new file cannot take its number.
+        const QByteArray witness = QFile::encodeName(m_sandbox.root() + QStringLiteral("/witness"));
+        ::unlink(witness.constData());
+        ::link(QFile::encodeName(work()).constData(), witness.constData());
+        const ino_t before = inode(work());
+        QVERIFY(WorkCopy::ensure(stored(), work()));
+        QCOMPARE(readFile(work()), original);
+        const QFileInfo now(work());
+        QVERIFY(!now.isSymLink());
+        QVERIFY(now.isExecutable());
+        QCOMPARE(inode(work()) != before, rewritten);
+    }
+
+    // Without a stored image nothing can be compared or restored: a work copy stays, and
+    // none is none.
+    void ensureWithoutStoredImage()
+    {
+        writeFile(work(), QByteArray("whatever is there"));
+        QVERIFY(WorkCopy::ensure(stored(), work()));
+        QCOMPARE(readFile(work()), QByteArray("whatever is there"));
+        QVERIFY(QFile::remove(work()));
+        QVERIFY(!WorkCopy::ensure(stored(), work()));
+        QVERIFY(!QFile::exists(work()));
     }
 
     // The build tool stores what start-up restores.

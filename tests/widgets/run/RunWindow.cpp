@@ -7,8 +7,24 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+namespace
+{
+
+// The program folder, with a stored encoder image in it before the window starts: the fake
+// engine runs no encoder, but the window puts its work copy in place before each launch.
+QString programFolderWithImage(const TestSandbox& sandbox)
+{
+    QFile storedImage(sandbox.programFolder() + "mp22.dll");
+    if (!storedImage.exists() && storedImage.open(QIODevice::WriteOnly))
+        storedImage.write("stand-in for the encoder image\n");
+    return sandbox.programFolder();
+}
+
+} // namespace
+
 RunWindow::RunWindow(TestSandbox& sandbox, const QString& name)
-    : shell(sandbox.programFolder()), dlg(shell), m_logPath(sandbox.root() + "/" + name + ".log"),
+    : shell(programFolderWithImage(sandbox)), dlg(shell),
+      m_logPath(sandbox.root() + "/" + name + ".log"),
       m_outputFolder(sandbox.root() + "/" + name + "-out")
 {
     dlg.OnInitDialog();

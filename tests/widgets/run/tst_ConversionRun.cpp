@@ -692,6 +692,46 @@ private Q_SLOTS:
         QVERIFY(w.enabled(1069));
     }
 
+    // The encoder's work copy is put back before a launch when it is gone or changed; when
+    // it cannot be, the window says that the encoder is missing, once, and blames no file.
+    void encoderIsPutBackBeforeALaunch()
+    {
+        RunWindow w(m_sandbox, "encoder");
+        const QString stored = m_sandbox.programFolder() + "mp22.dll";
+        const QString workCopy = w.dlg.m_strWorkDll;
+        const auto workBytes = [&] {
+            QFile file(workCopy);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray intact = workBytes();
+        QVERIFY(!intact.isEmpty());
+
+        QVERIFY(QFile::remove(workCopy));
+        w.scripts = {probeReply(5), probeReply(6)};
+        w.addFiles({"/v/a.flv"});
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1000), kWaitMs);
+        QCOMPARE(workBytes(), intact);
+        writeFile(workCopy, "changed");
+        w.addFiles({"/v/b.flv"});
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1000), kWaitMs);
+        QCOMPARE(workBytes(), intact);
+        QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), 2);
+        QVERIFY(w.shell.boxes.isEmpty());
+
+        const QString aside = stored + ".aside";
+        QVERIFY(QFile::rename(stored, aside));
+        QVERIFY(QFile::remove(workCopy));
+        w.addFiles({"/v/c.flv", "/v/d.flv"});
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1000), kWaitMs);
+        QVERIFY(QFile::rename(aside, stored));
+        QCOMPARE(w.shell.startedPrograms.size(), 2);
+        QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), 2);
+        QCOMPARE(w.shell.boxes.size(), 1);
+        QCOMPARE(w.shell.boxes[0].text,
+                 "The encoder is missing and cannot be restored from:\r\n\r\n" + stored);
+        QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Warning"));
+    }
+
 private:
     TestSandbox& m_sandbox;
 };
