@@ -26,7 +26,8 @@ struct ConversionSettings;
 // reports), ClipmillDlgConvert.cpp (Convert/Stop, locking, the output folder),
 // ClipmillDlgProbe.cpp (probes of added files), ClipmillDlgSources.cpp (the source list
 // and trimming), ClipmillDlgFailures.cpp (failed jobs) and ClipmillDlgEngineUpkeep.cpp (the
-// encoder's work copy). The decisions themselves live in profiles/, run/ and sources/.
+// encoder's work copy, an engine left at closing). The decisions themselves live in
+// profiles/, run/ and sources/.
 class CClipmillDlg : public QDialog
 {
     Q_OBJECT
@@ -122,6 +123,7 @@ private:
     QString RunLogPath() const;
     // Empty once the encoder's work copy is in place; else what to tell the user.
     QString RestoreEncoder();
+    void EndEngineRun();
     QString m_strJobOutput;   // output of the running job
     qint64 m_nRunLogMark = 0; // where the engine's log ended when that job started
     EngineRunLog m_runLog;

@@ -20,6 +20,7 @@ bool CClipmillDlg::SaveStateOnClose()
                            QStringLiteral("Warning"), QMessageBox::Information, QMessageBox::Ok);
         return false;
     }
+    EndEngineRun(); // a probe under way: the window leaves no engine behind
     QFile::remove(m_strWorkDll);
     const QString ini = OptionFile();
     if (!isMinimized()) {

@@ -1,7 +1,20 @@
-// What the engine runs with: the encoder's work copy, put back before each launch.
+// What the engine runs with and what it leaves: the encoder's work copy, put back before
+// each launch, and an engine still running when the window closes.
 #include "app/ClipmillDlg.h"
 
 #include "contract/WorkCopy.h"
+#include "run/EngineLink.h"
+#include "run/EngineStop.h"
+
+#include <QFile>
+
+namespace
+{
+
+// The engine ends its encoder within a second of the request; this leaves room for that.
+constexpr int kStopAnswerBoundMs = 3000;
+
+} // namespace
 
 QString CClipmillDlg::RestoreEncoder()
 {
@@ -9,4 +22,16 @@ QString CClipmillDlg::RestoreEncoder()
         return {};
     return QStringLiteral("The encoder is missing and cannot be restored from:\r\n\r\n") +
            m_strAppDll;
+}
+
+// Asks the engine of the run under way to stop and waits for it, a bounded time; what the
+// run was writing is removed.
+void CClipmillDlg::EndEngineRun()
+{
+    if (!m_engineLink->runAlive())
+        return;
+    requestEngineStop(m_engineLink->runtimeFolder(), kStopAnswerBoundMs,
+                      [this] { return m_engineLink->runAlive(); });
+    m_engineLink->endRun();
+    QFile::remove(m_batch.m_bProbing ? m_strProbeBitmap : m_strJobOutput);
 }

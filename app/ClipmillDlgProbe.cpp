@@ -17,6 +17,8 @@ void CClipmillDlg::ProbeNextFile()
     // Queued work, repaints among it, is done before the next engine run starts. A quit
     // request stays with the event loop that is asked to end, so nothing is re-posted.
     QCoreApplication::processEvents();
+    if (m_bEnding)
+        return; // the window closed meanwhile: no engine is started for it
 
     const int pending = m_listFiles->topLevelItemCount();
     if (pending >= m_listData->topLevelItemCount()) {

@@ -692,6 +692,27 @@ private Q_SLOTS:
         QVERIFY(w.enabled(1069));
     }
 
+    // Escape during a probe chain: the window asks the engine under way to stop and waits
+    // for it, removes its picture, and starts no further probe.
+    void closingEndsTheProbeUnderWay()
+    {
+        RunWindow w(m_sandbox, "close-probing");
+        w.scripts = {{"connect", "bitmap:4x3", "stop"}, probeReply(5)};
+        w.addFiles({"/v/a.flv", "/v/b.flv"});
+        const QString bitmap = w.dlg.m_strProbeBitmap;
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bitmap), kWaitMs);
+        w.dlg.m_listFiles->setFocus();
+        QTest::keyClick(w.dlg.m_listFiles, Qt::Key_Escape);
+        QCOMPARE(w.dlg.result(), int(QDialog::Rejected));
+        QVERIFY(!QFile::exists(bitmap));
+        QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 2, kWaitMs);
+        QCOMPARE(w.engineLog().last(), QStringLiteral("stopped"));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.shell.startedPrograms.size(), 1);
+        QVERIFY(w.shell.boxes.isEmpty());
+        QFile::remove(m_sandbox.programFolder() + "option.ini"); // written by the closing
+    }
+
     // The encoder's work copy is put back before a launch when it is gone or changed; when
     // it cannot be, the window says that the encoder is missing, once, and blames no file.
     void encoderIsPutBackBeforeALaunch()
