@@ -2,6 +2,9 @@
 
 #include "app/ClipmillDlg.h"
 #include "app/QtShell.h"
+#include "app/SingleInstance.h"
+
+#include <cstdio>
 
 CClipmillApp::CClipmillApp(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -11,8 +14,24 @@ CClipmillApp::CClipmillApp(int& argc, char** argv) : QApplication(argc, argv)
 
 int CClipmillApp::InitInstance()
 {
+    SingleInstance instance;
+    switch (instance.start()) {
+    case SingleInstance::Start::HandedOver:
+        return 0;
+    case SingleInstance::Start::NoAnswer:
+        std::fprintf(stderr, "reelpress: a window of this user is running but does not answer\n");
+        return 1;
+    case SingleInstance::Start::First:
+        break;
+    }
     QtShell shell;
     CClipmillDlg dlg(shell);
+    connect(&instance, &SingleInstance::comeForwardRequested, &dlg, [&dlg] {
+        dlg.setWindowState(dlg.windowState() & ~Qt::WindowMinimized);
+        dlg.show();
+        dlg.raise();
+        dlg.activateWindow();
+    });
     dlg.OnInitDialog();
     dlg.exec();
     return 0;

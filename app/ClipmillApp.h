@@ -10,6 +10,7 @@ class CClipmillApp : public QApplication
 public:
     CClipmillApp(int& argc, char** argv);
 
-    // Runs the main window; returns the process exit code.
+    // Runs the main window, one per user (a later start brings the running one forward and
+    // ends); returns the process exit code.
     int InitInstance();
 };

@@ -36,8 +36,10 @@ for _ in $(seq 100); do
     xdpyinfo -display "$display" >/dev/null 2>&1 && break
     sleep 0.05
 done
-export DISPLAY=$display QT_QPA_PLATFORM=xcb HOME=$scratch/home
+export DISPLAY=$display QT_QPA_PLATFORM=xcb HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -p "$HOME/Documents"
+# A runtime folder of its own: a reelpress window of the user elsewhere is not asked to show.
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Every window mapped on the display shows up as one MapNotify line.
 coproc XEV { exec stdbuf -oL xev -display "$display" -root -event substructure; }
