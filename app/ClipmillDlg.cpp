@@ -3,6 +3,7 @@
 #include "app/MainWindowAnchors.h"
 #include "app/OptionKeys.h"
 #include "app/Shell.h"
+#include "app/StatusCellDelegate.h"
 #include "app/WindowFrame.h"
 #include "contract/ProfileFile.h"
 #include "contract/WorkCopy.h"
@@ -12,6 +13,7 @@
 #include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
 #include "run/EngineLink.h"
+#include "sources/SourceColumns.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -241,6 +243,7 @@ void CClipmillDlg::InsertColumns()
            {QStringLiteral("FLV Video"), QStringLiteral("Duration"), QStringLiteral("Start"),
             QStringLiteral("End"), QStringLiteral("Status")},
            [&widths](int i) { return widths[size_t(i)]; });
+    m_listFiles->setItemDelegateForColumn(kFileStatus, new StatusCellDelegate(m_listFiles));
     insert(m_listData,
            {QStringLiteral("full path"), QStringLiteral("duration"), QStringLiteral("start"),
             QStringLiteral("end")},
