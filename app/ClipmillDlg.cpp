@@ -1,5 +1,6 @@
 #include "app/ClipmillDlg.h"
 
+#include "app/FileDropTarget.h"
 #include "app/MainWindowAnchors.h"
 #include "app/OptionKeys.h"
 #include "app/Shell.h"
@@ -154,6 +155,11 @@ void CClipmillDlg::WireMessageMap()
     clicked(ControlId::kClear, &CClipmillDlg::OnClear);
     clicked(ControlId::kEdit, &CClipmillDlg::OnEdit);
     m_listFiles->viewport()->installEventFilter(this); // double-click: OnDblclkFileList
+    // Files dropped on the list, taken once the drop itself is over.
+    auto* drop = new FileDropTarget(m_listFiles->viewport(),
+                                    [this] { return control(ControlId::kAdd)->isEnabled(); });
+    connect(drop, &FileDropTarget::filesDropped, this, &CClipmillDlg::OnDropFiles,
+            Qt::QueuedConnection);
     clicked(ControlId::kBrowseOutput, &CClipmillDlg::OnBrowseOutput);
     clicked(ControlId::kConvert, &CClipmillDlg::OnConvert);
     checked(m_radioCustom, &CClipmillDlg::OnCustomSize);

@@ -77,6 +77,9 @@ public:
 
     // --- source list ---
     void OnAdd();
+    void OnDropFiles(const QStringList& paths);
+    // Files picked or dropped: pending in the data table until their probes list them.
+    void AddSources(const QStringList& paths);
     void OnRemove();
     void OnClear();
     void OnEdit();

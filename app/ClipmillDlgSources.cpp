@@ -1,6 +1,7 @@
 #include "app/ClipmillDlg.h"
 
 #include "app/Shell.h"
+#include "resources/ControlIds.h"
 #include "sources/RangeDialog.h"
 #include "sources/SourceTables.h"
 
@@ -8,7 +9,18 @@
 
 void CClipmillDlg::OnAdd()
 {
-    const QStringList paths = m_shell.openFileNames(this, QStringLiteral("Flv Files (*.flv)"));
+    AddSources(m_shell.openFileNames(this, QStringLiteral("Flv Files (*.flv)")));
+}
+
+// Files dropped on the list come in as if picked with Add.
+void CClipmillDlg::OnDropFiles(const QStringList& paths)
+{
+    if (control(ControlId::kAdd)->isEnabled())
+        AddSources(paths);
+}
+
+void CClipmillDlg::AddSources(const QStringList& paths)
+{
     if (paths.isEmpty())
         return;
     SourceTables tables(m_listFiles, m_listData);

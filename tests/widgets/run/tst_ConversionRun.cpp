@@ -5,9 +5,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -751,6 +753,46 @@ private Q_SLOTS:
         QCOMPARE(w.shell.boxes[0].text,
                  "The encoder is missing and cannot be restored from:\r\n\r\n" + stored);
         QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Warning"));
+    }
+
+    // Files dropped on the list come in as if picked with Add: the same probe chain and the
+    // same messages; folders and other places are left out, and nothing is taken while the
+    // window is busy.
+    void droppedFilesAreAddedAsWithAdd()
+    {
+        RunWindow w(m_sandbox, "drop");
+        w.dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.dlg));
+        QWidget* viewport = w.dlg.m_listFiles->viewport();
+        const QString folder = m_sandbox.root() + "/drop-folder";
+        QVERIFY(QDir().mkpath(folder));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile("/v/good.flv"), QUrl::fromLocalFile(folder),
+                      QUrl("https://example.org/remote.flv"), QUrl::fromLocalFile("/v/bad.flv")});
+        const auto drop = [&] {
+            const QPoint at = viewport->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &dropped);
+            return enter.isAccepted() && dropped.isAccepted();
+        };
+        w.scripts = {probeReply(7), probeReply(0)};
+        QVERIFY(drop());
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1000) && w.engineLog().size() == 2, kWaitMs);
+        QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), 1);
+        QCOMPARE(w.dlg.m_listFiles->topLevelItem(0)->text(0), QStringLiteral("/v/good.flv"));
+        QCOMPARE(w.dlg.m_listFiles->topLevelItem(0)->text(1), QStringLiteral("00:00:07"));
+        QCOMPARE(w.shell.boxes.size(), 1);
+        QCOMPARE(w.shell.boxes[0].text, QStringLiteral("Failed to load: /v/bad.flv"));
+        QCOMPARE(w.shell.boxes[0].icon, QMessageBox::Information);
+
+        w.scripts = {{"connect", "stop"}};
+        w.dlg.OnConvert();
+        QVERIFY(!drop());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.dlg.m_listData->topLevelItemCount(), 1);
+        w.dlg.OnConvert();
     }
 
 private:
