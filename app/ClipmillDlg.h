@@ -10,6 +10,7 @@
 #include <QString>
 
 class EngineLink;
+class EngineStop;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -114,6 +115,7 @@ private:
     void CompleteBatch();
     void ProbeEnd(int duration);
     void OnEngineLost();
+    void FinishStop();
     void ReportEngineStartFailure(const QString& reason);
     QString OutputPathFor(const QString& sourcePath);
     QList<int> JobLengths() const;
@@ -163,4 +165,5 @@ public:
 
     Shell& m_shell;
     EngineLink* m_engineLink = nullptr; // the channel of the engine run under way
+    EngineStop* m_engineStop = nullptr; // the stop request under way, if any
 };

@@ -25,9 +25,6 @@
 namespace
 {
 
-// The engine ends its encoder within a second of the request; this leaves room for that.
-constexpr int kStopAnswerBoundMs = 3000;
-
 // Locked while a batch or a probe chain runs, together with the option lists: everything a
 // later job's command is built from, so no click mid-batch changes the next file.
 constexpr std::array<int, 9> kBatchEditingControls{
@@ -40,17 +37,13 @@ constexpr std::array<int, 9> kBatchEditingControls{
 void CClipmillDlg::OnConvert()
 {
     if (m_batch.m_bConverting) {
-        requestEngineStop(m_engineLink->runtimeFolder(), kStopAnswerBoundMs,
-                          [this] { return m_engineLink->runAlive(); });
-        // Whatever the engine still says about this run is dropped.
-        m_engineLink->endRun();
-        m_batch.endBatch();
-        EnableControls(true, true);
-        m_progress->setValue(0);
-        m_listFiles->topLevelItem(m_batch.m_nCurrentJob)
-            ->setText(kFileStatus, QStringLiteral("Stopped"));
-        m_staticTime->setText(QStringLiteral("00:00:00"));
-        m_bEngineFailureShown = false;
+        if (m_engineStop->isPending())
+            return;
+        // Whatever the engine still says about this run is dropped; the window waits for its
+        // answer in its event loop.
+        m_engineLink->holdRun();
+        m_engineStop->request(m_engineLink->runtimeFolder(), EngineStop::kAnswerBoundMs,
+                              [this] { return m_engineLink->runAlive(); });
         return;
     }
 
@@ -80,6 +73,20 @@ void CClipmillDlg::OnConvert()
     m_progress->setValue(0);
     EnableControls(false, true);
     StartJob(m_listData->topLevelItem(0)->text(kDataPath));
+}
+
+// The engine answered that it stopped, or the bound passed: hanging up on it then ends an
+// engine that did not answer, with its encoder.
+void CClipmillDlg::FinishStop()
+{
+    m_engineLink->endRun();
+    m_batch.endBatch();
+    EnableControls(true, true);
+    m_progress->setValue(0);
+    m_listFiles->topLevelItem(m_batch.m_nCurrentJob)
+        ->setText(kFileStatus, QStringLiteral("Stopped"));
+    m_staticTime->setText(QStringLiteral("00:00:00"));
+    m_bEngineFailureShown = false;
 }
 
 QList<int> CClipmillDlg::JobLengths() const

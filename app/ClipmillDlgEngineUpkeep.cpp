@@ -6,15 +6,8 @@
 #include "run/EngineLink.h"
 #include "run/EngineStop.h"
 
+#include <QEventLoop>
 #include <QFile>
-
-namespace
-{
-
-// The engine ends its encoder within a second of the request; this leaves room for that.
-constexpr int kStopAnswerBoundMs = 3000;
-
-} // namespace
 
 QString CClipmillDlg::RestoreEncoder()
 {
@@ -24,14 +17,20 @@ QString CClipmillDlg::RestoreEncoder()
            m_strAppDll;
 }
 
-// Asks the engine of the run under way to stop and waits for it, a bounded time; what the
-// run was writing is removed.
+// Asks the engine of the run under way to stop and waits for it, a bounded time, taking no
+// input meanwhile: the window is closing. What the run was writing is removed.
 void CClipmillDlg::EndEngineRun()
 {
     if (!m_engineLink->runAlive())
         return;
-    requestEngineStop(m_engineLink->runtimeFolder(), kStopAnswerBoundMs,
-                      [this] { return m_engineLink->runAlive(); });
+    m_engineLink->holdRun();
+    EngineStop stop;
+    QEventLoop wait;
+    connect(&stop, &EngineStop::finished, &wait, &QEventLoop::quit);
+    stop.request(m_engineLink->runtimeFolder(), EngineStop::kAnswerBoundMs,
+                 [this] { return m_engineLink->runAlive(); });
+    if (stop.isPending())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
     m_engineLink->endRun();
     QFile::remove(m_batch.m_bProbing ? m_strProbeBitmap : m_strJobOutput);
 }

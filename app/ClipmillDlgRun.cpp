@@ -7,6 +7,7 @@
 #include "contract/LeadingNumber.h"
 #include "profiles/ProfileCatalogue.h"
 #include "run/EngineLink.h"
+#include "run/EngineStop.h"
 #include "sources/SourceColumns.h"
 
 #include <QComboBox>
@@ -25,6 +26,8 @@ void CClipmillDlg::CreateEngineLink()
 {
     m_engineLink = new EngineLink(this);
     connect(m_engineLink, &EngineLink::runFailed, this, &CClipmillDlg::OnEngineLost);
+    m_engineStop = new EngineStop(this);
+    connect(m_engineStop, &EngineStop::finished, this, &CClipmillDlg::FinishStop);
 }
 
 QString CClipmillDlg::OutputPathFor(const QString& sourcePath)
@@ -51,17 +54,21 @@ void CClipmillDlg::StartJob(const QString& sourcePath)
 
 void CClipmillDlg::LaunchEngine(const QByteArray& commandText)
 {
-    HandOff::write(m_strWorkDir + QLatin1String(kHandOffFile), m_engineLink->windowNumber(),
-                   m_encoder, commandText, m_batch.m_bProbing);
-
     m_bEngineStartFailed = false;
-    m_engineLink->beginRun();
+    // A probe that hangs (a source that never ends) fails after its bound.
+    m_engineLink->beginRun(m_batch.m_bProbing ? kProbeRunBoundMs : 0);
+    const QString handOff = m_strWorkDir + QLatin1String(kHandOffFile);
     const QString program = m_strAppDir + QLatin1String(kEngineProgram);
     if (!m_engineLink->isListening()) {
         ReportEngineStartFailure(QStringLiteral("The engine channel could not be opened:\r\n\r\n") +
                                  m_engineLink->errorString());
     } else if (const QString missing = RestoreEncoder(); !missing.isEmpty()) {
         ReportEngineStartFailure(missing);
+    } else if (!HandOff::write(handOff, m_engineLink->windowNumber(), m_encoder, commandText,
+                               m_batch.m_bProbing)) {
+        // The engine would find no job, or an old one.
+        ReportEngineStartFailure(
+            QStringLiteral("The job could not be handed to the engine:\r\n\r\n") + handOff);
     } else if (!m_shell.startDetached(program)) {
         ReportEngineStartFailure(
             (QFileInfo::exists(program)

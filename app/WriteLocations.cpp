@@ -1,6 +1,7 @@
 #include "app/WriteLocations.h"
 
 #include "app/OptionKeys.h"
+#include "contract/EngineProtocol.h"
 #include "contract/WorkFolders.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@ namespace WriteLocations
 namespace
 {
 
-constexpr QLatin1String kUserSubfolder{"reelpress"};
+constexpr QLatin1String kUserSubfolder{EngineProtocol::kUserSubfolder};
 
 QString below(const QString& folder, QLatin1String name)
 {

@@ -2,6 +2,7 @@
 
 #include "batch/ShellQuote.h"
 #include "contract/CommandLine.h"
+#include "contract/EngineProtocol.h"
 #include "profiles/CommandBuilders.h"
 #include "profiles/JobRow.h"
 #include "run/ProbeCommand.h"
@@ -62,8 +63,18 @@ void FileJob::start()
     m_clock.start();
     const QList<QByteArray> words =
         CommandLine::splitCommandLine(probeCommand(m_context.encoder, m_source, m_picture));
-    m_probe.start({m_context.encoder, words.mid(1), EncoderJob::Kind::Probe, m_context.workFolder,
-                   std::nullopt});
+    const QString refusal =
+        m_probe.start({m_context.encoder, words.mid(1), EncoderJob::Kind::Probe,
+                       m_context.workFolder, std::nullopt, EngineProtocol::kProbeEncoderBoundMs});
+    if (!refusal.isEmpty()) {
+        // As a run's end would, from the event loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this, refusal] {
+                finish(FileResult::Status::Failed, QStringLiteral("not readable: ") + refusal);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void FileJob::stop()
@@ -93,33 +104,37 @@ void FileJob::onProbeFinished()
     const QList<QByteArray> words = CommandLine::splitCommandLine(command);
     if (words.size() < 2)
         return finish(FileResult::Status::Failed, QStringLiteral("the profile gives no command"));
-    const EncoderReport& source = m_probe.report();
-    const EncoderJob::Setup setup{
-        m_context.encoder, words.mid(1), EncoderJob::Kind::Conversion, m_context.workFolder,
-        OptionAdaptation::SourceFacts{source.inputVideoSize(), source.inputFrameRate(),
-                                      source.inputSampleAspect().value_or(1)}};
-
-    if (m_context.printOnly) {
-        // A scheduler's log gets the encoder's messages without its running statistics.
-        QStringList printed{m_context.printedEncoder, QStringLiteral("-hide_banner"),
-                            QStringLiteral("-nostdin"), QStringLiteral("-nostats")};
-        for (const QByteArray& option : EncoderJob::adaptedOptions(setup).arguments)
-            printed << QString::fromUtf8(option);
-        m_result.command = shellCommandLine(printed);
-        return finish(FileResult::Status::Printed);
-    }
-    // An old file of that name is replaced, as the window replaces it; the naming has made
-    // sure it is no source.
-    QFile::remove(m_output);
+    const EncoderJob::Setup setup{m_context.encoder,
+                                  words.mid(1),
+                                  EncoderJob::Kind::Conversion,
+                                  m_context.workFolder,
+                                  m_probe.report().sourceFacts(),
+                                  0,
+                                  !m_context.printOnly};
     m_phase = Phase::Converting;
-    Q_EMIT progressed();
-    m_conversion.start(setup);
+    if (!m_context.printOnly) {
+        // An old file of that name is replaced, as the window replaces it; the naming has
+        // made sure it is no source.
+        QFile::remove(m_output);
+        Q_EMIT progressed();
+    }
+    if (const QString refusal = m_conversion.start(setup); !refusal.isEmpty())
+        finish(FileResult::Status::Failed, refusal);
 }
 
 void FileJob::onConverted()
 {
     if (m_stopRequested)
         return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
+    if (m_context.printOnly) {
+        // A scheduler's log gets the encoder's messages without its running statistics.
+        QStringList printed{m_context.printedEncoder, QStringLiteral("-hide_banner"),
+                            QStringLiteral("-nostdin"), QStringLiteral("-nostats")};
+        for (const QByteArray& option : m_conversion.adaptedOptions())
+            printed << QString::fromUtf8(option);
+        m_result.command = shellCommandLine(printed);
+        return finish(FileResult::Status::Printed);
+    }
     const EncoderJob::Result conversion = m_conversion.result();
     if (conversion.outcome != RunOutcome::Succeeded) {
         // A broken file must not pass for a converted one; this run made it, so it goes.

@@ -21,6 +21,9 @@ inline constexpr char kHandOffCommandKey[] = "C";
 inline constexpr char kHandOffModeKey[] = "M";
 // The engine's run log beside the hand-off file: one entry per run, written after its end.
 inline constexpr char kRunLogFile[] = "kodex.log";
+inline constexpr char kEncoderWorkCopy[] = "mp22.dll"; // in the work folder
+// Below the user's own folders, for what a copy in a folder it cannot write keeps there.
+inline constexpr char kUserSubfolder[] = "reelpress";
 inline constexpr char kStopEndpoint[] = "kodex2";
 inline constexpr char kStopAnswer[] = "ok";
 #ifdef Q_OS_WIN
@@ -31,6 +34,14 @@ inline constexpr char kEngineProgram[] = "kodex";
 
 // The end value the window records for a run whose engine never ended it: a failure.
 inline constexpr int kRunFailed = -1;
+
+// The longest encoded command ("C") the engine takes; a longer one is refused, not cut.
+inline constexpr qsizetype kMaxEncodedCommand = qsizetype(1) << 20;
+
+// A probe's encoder is ended after this long, and the probe fails; the window gives the
+// whole probe run (the engine's start and end included) the longer bound.
+inline constexpr int kProbeEncoderBoundMs = 20000;
+inline constexpr int kProbeRunBoundMs = 30000;
 
 // Longest channel line accepted; anything longer is dropped whole.
 inline constexpr qsizetype kMaxLineLength = 256;
@@ -48,6 +59,15 @@ std::optional<Message> parseMessage(const QByteArray& line);
 
 // Name of the window's socket in the runtime folder for the hand-off key "W".
 QByteArray windowEndpointName(int windowNumber);
+
+// Window numbers are the window's process id plus a multiple of this span (process ids stay
+// below 2^22 on Linux), so a number never meets another process's numbers.
+inline constexpr qint64 kProcessIdSpan = qint64(1) << 22;
+// The process that holds the window with this number.
+inline qint64 windowProcess(int windowNumber)
+{
+    return windowNumber % kProcessIdSpan;
+}
 
 } // namespace EngineProtocol
 

@@ -2,15 +2,15 @@
 
 #include <QString>
 
-// The engine runs what the hand-off file names. When the work folder is a shared one (the
-// temporary folder, without a documents folder), another user could have placed the
-// hand-off file or the encoder there, so both must belong to this user (the encoder may
-// also be a system program owned by root) and must not be writable by everyone.
+// The engine runs what the hand-off file names, with the encoder work copy. When the work
+// folder is a shared one (the temporary folder, without a documents folder), another user
+// could have placed either there, so both must be regular files of this user that nobody
+// else may change. The checks read an open file, so what was checked is what is used.
 namespace FileTrust
 {
 
-// True when path is a file of this user (or, with allowRoot, of root) that not everyone
-// can change; otherwise false with *why set.
-bool isTrusted(const QString& path, bool allowRoot, QString* why);
+// True when the open file fd, named path in the message, is a regular file of this user
+// that neither group nor others may write; otherwise false with *why set.
+bool isOwnPrivateFile(int fd, const QString& path, QString* why);
 
 } // namespace FileTrust

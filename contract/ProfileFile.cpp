@@ -79,13 +79,77 @@ bool sameName(const QByteArray& a, const QString& b)
     return QString::fromUtf8(a).compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+// One write of key in section into the lines of a file.
+void setValue(QList<Line>* file, const QString& section, const QString& key, const QString& value)
+{
+    QList<Line>& lines = *file;
+    const QByteArray newLine = key.trimmed().toUtf8() + '=' + value.toUtf8();
+    // New lines end like the file's first line, or as text files do on this platform.
+    const QByteArray eol = lines.isEmpty() || lines.front().end.isEmpty()
+                               ? QByteArray(kNativeLineEnd)
+                               : lines.front().end;
+
+    qsizetype sectionAt = -1;     // header line of the section
+    qsizetype lastInSection = -1; // last key line inside the section
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray name = sectionName(lines[i].bytes);
+        if (!name.isNull()) {
+            if (sectionAt >= 0)
+                break; // the section ended
+            if (sameName(name, section)) {
+                sectionAt = i;
+                lastInSection = i;
+            }
+            continue;
+        }
+        if (sectionAt < 0)
+            continue;
+        QByteArray k, v;
+        if (keyValue(lines[i].bytes, &k, &v)) {
+            lastInSection = i;
+            if (sameName(k, key)) {
+                // The key keeps its stored spelling; only the value changes.
+                lines[i].bytes = k + '=' + value.toUtf8();
+                return;
+            }
+        } else if (!lines[i].bytes.trimmed().isEmpty()) {
+            lastInSection = i;
+        }
+    }
+    if (sectionAt >= 0) {
+        if (lines[lastInSection].end.isEmpty())
+            lines[lastInSection].end = eol;
+        lines.insert(lastInSection + 1, {newLine, eol});
+    } else {
+        if (!lines.isEmpty() && lines.back().end.isEmpty())
+            lines.back().end = eol;
+        lines.append({'[' + section.trimmed().toUtf8() + ']', eol});
+        lines.append({newLine, eol});
+    }
+}
+
 bool readValue(const QString& path, const QString& section, const QString& key, QByteArray* out)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    const std::optional<QByteArray> value = ProfileFile::valueIn(file.readAll(), section, key);
+    if (!value)
+        return false;
+    *out = *value;
+    return true;
+}
+
+} // namespace
+
+namespace ProfileFile
+{
+
+std::optional<QByteArray> valueIn(const QByteArray& contents, const QString& section,
+                                  const QString& key)
+{
     bool inSection = false;
-    for (const Line& line : splitLines(file.readAll())) {
+    for (const Line& line : splitLines(contents)) {
         const QByteArray name = sectionName(line.bytes);
         if (!name.isNull()) {
             inSection = sameName(name, section);
@@ -96,17 +160,11 @@ bool readValue(const QString& path, const QString& section, const QString& key, 
             // A value in matching quotes loses them, as Windows reads it.
             if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
                 v = v.mid(1, v.size() - 2);
-            *out = v;
-            return true;
+            return v;
         }
     }
-    return false;
+    return std::nullopt;
 }
-
-} // namespace
-
-namespace ProfileFile
-{
 
 QString readText(const QString& path, const QString& section, const QString& key,
                  const QString& defaultValue, int maxChars)
@@ -130,9 +188,19 @@ int readInt(const QString& path, const QString& section, const QString& key, int
 bool writeText(const QString& path, const QString& section, const QString& key,
                const QString& value)
 {
+    return writeTexts(path, section, {{key, value}});
+}
+
+bool writeTexts(const QString& path, const QString& section,
+                const QList<QPair<QString, QString>>& entries)
+{
     // A line break would split the entry and could forge other keys: refused.
-    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
+    if (holdsLineBreak(section))
         return false;
+    for (const auto& [key, value] : entries) {
+        if (holdsLineBreak(key) || holdsLineBreak(value))
+            return false;
+    }
     QByteArray data;
     {
         QFile file(path);
@@ -143,52 +211,8 @@ bool writeText(const QString& path, const QString& section, const QString& key,
         }
     }
     QList<Line> lines = splitLines(data);
-    const QByteArray newLine = key.trimmed().toUtf8() + '=' + value.toUtf8();
-    // New lines end like the file's first line, or as text files do on this platform.
-    const QByteArray eol = lines.isEmpty() || lines.front().end.isEmpty()
-                               ? QByteArray(kNativeLineEnd)
-                               : lines.front().end;
-
-    qsizetype sectionAt = -1;     // header line of the section
-    qsizetype lastInSection = -1; // last key line inside the section
-    bool replaced = false;
-    for (qsizetype i = 0; i < lines.size() && !replaced; ++i) {
-        const QByteArray name = sectionName(lines[i].bytes);
-        if (!name.isNull()) {
-            if (sectionAt >= 0)
-                break; // the section ended
-            if (sameName(name, section)) {
-                sectionAt = i;
-                lastInSection = i;
-            }
-            continue;
-        }
-        if (sectionAt < 0)
-            continue;
-        QByteArray k, v;
-        if (keyValue(lines[i].bytes, &k, &v)) {
-            lastInSection = i;
-            if (sameName(k, key)) {
-                // The key keeps its stored spelling; only the value changes.
-                lines[i].bytes = k + '=' + value.toUtf8();
-                replaced = true;
-            }
-        } else if (!lines[i].bytes.trimmed().isEmpty()) {
-            lastInSection = i;
-        }
-    }
-    if (!replaced) {
-        if (sectionAt >= 0) {
-            if (lines[lastInSection].end.isEmpty())
-                lines[lastInSection].end = eol;
-            lines.insert(lastInSection + 1, {newLine, eol});
-        } else {
-            if (!lines.isEmpty() && lines.back().end.isEmpty())
-                lines.back().end = eol;
-            lines.append({'[' + section.trimmed().toUtf8() + ']', eol});
-            lines.append({newLine, eol});
-        }
-    }
+    for (const auto& [key, value] : entries)
+        setValue(&lines, section, key, value);
 
     QByteArray out;
     for (const Line& line : lines)

@@ -1,136 +1,181 @@
 #include "engine/EncoderJob.h"
 
+#include "contract/FileTrust.h"
 #include "engine/BitmapCheck.h"
-#include "engine/EncoderList.h"
+#include "engine/OutputRules.h"
 #include "engine/SourceMemory.h"
 
 #include <QFile>
-#include <QProcess>
 
 namespace
 {
 
-constexpr int kSourceProbeTimeoutMs = 10000;
+QStringList texts(const QList<QByteArray>& arguments)
+{
+    QStringList list;
+    for (const QByteArray& argument : arguments)
+        list << QString::fromUtf8(argument);
+    return list;
+}
 
 QString sourcePathOf(const QList<QByteArray>& options)
 {
     const qsizetype in = options.indexOf("-i");
-    return in >= 0 && in + 1 < options.size() ? QString::fromUtf8(options.at(in + 1)) : QString();
-}
-
-OptionAdaptation::SourceFacts factsOf(const EncoderReport& report)
-{
-    return {report.inputVideoSize(), report.inputFrameRate(),
-            report.inputSampleAspect().value_or(1)};
-}
-
-QString describe(const OptionAdaptation::SourceFacts& facts)
-{
-    if (!facts.size)
-        return QStringLiteral("no picture found");
-    return QStringLiteral("%1x%2, %3 fps, sample aspect %4")
-        .arg(facts.size->width)
-        .arg(facts.size->height)
-        .arg(facts.frameRate ? QString::number(*facts.frameRate) : QStringLiteral("?"))
-        .arg(facts.sampleAspect);
-}
-
-// What is known of the source: remembered from an earlier run, or read by the encoder.
-OptionAdaptation::SourceFacts askSourceFacts(const QString& encoderPath,
-                                             const QList<QByteArray>& options,
-                                             const QString& cacheFolder, QString* note)
-{
-    const QString source = sourcePathOf(options);
-    if (source.isEmpty())
-        return {};
-    if (const auto remembered = SourceMemory::recallFile(cacheFolder, source)) {
-        *note = describe(*remembered) + QStringLiteral(" (remembered)");
-        return *remembered;
-    }
-    QProcess encoder;
-    encoder.setStandardInputFile(QProcess::nullDevice());
-    encoder.setStandardOutputFile(QProcess::nullDevice());
-    encoder.start(encoderPath, {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
-                                QStringLiteral("-i"), source});
-    if (!encoder.waitForFinished(kSourceProbeTimeoutMs)) {
-        encoder.kill();
-        encoder.waitForFinished(1000);
-        return {};
-    }
-    EncoderReport report;
-    for (const QByteArray& line : encoder.readAllStandardError().split('\n'))
-        report.addLine(line);
-    const OptionAdaptation::SourceFacts facts = factsOf(report);
-    *note = describe(facts);
-    return facts;
+    return in >= 0 && in + 1 < options.size() ? QFile::decodeName(options.at(in + 1)) : QString();
 }
 
 } // namespace
 
 EncoderJob::EncoderJob(QObject* parent) : QObject(parent)
 {
+    connect(&m_preparation, &JobPreparation::ready, this, &EncoderJob::onPrepared);
     connect(&m_runner, &EncoderRunner::progressed, this, &EncoderJob::progressed);
     connect(&m_runner, &EncoderRunner::finished, this, &EncoderJob::onRunnerFinished);
 }
 
-OptionAdaptation::Adapted EncoderJob::adaptedOptions(const Setup& setup, QString* sourceNote)
+QString EncoderJob::start(const Setup& setup)
 {
-    QString note;
-    QSet<QByteArray> encoders;
-    if (OptionAdaptation::needsEncoderList(setup.options))
-        encoders = EncoderList::query(setup.encoder, setup.cacheFolder);
-    OptionAdaptation::Adapted adapted = OptionAdaptation::adapt(
-        setup.options, encoders, setup.source.value_or(OptionAdaptation::SourceFacts{}));
-    if (adapted.needsSource && !setup.source)
-        adapted = OptionAdaptation::adapt(
-            setup.options, encoders,
-            askSourceFacts(setup.encoder, setup.options, setup.cacheFolder, &note));
-    if (sourceNote)
-        *sourceNote = note;
-    return adapted;
+    m_setup = setup;
+    if (setup.options.size() < 2)
+        return QStringLiteral("the command names no encoder options");
+    if (const QString problem = openFiles(); !problem.isEmpty())
+        return problem;
+    if (const QString refusal = OutputRules::refusal(outputPath(), m_sources); !refusal.isEmpty())
+        return refusal;
+    // From the event loop, so that whatever ends the job ends it there.
+    QMetaObject::invokeMethod(this, &EncoderJob::prepare, Qt::QueuedConnection);
+    return {};
 }
 
-void EncoderJob::start(const Setup& setup)
+QString EncoderJob::openFiles()
 {
-    m_kind = setup.kind;
-    m_cacheFolder = setup.cacheFolder;
-    m_adapted = adaptedOptions(setup, &m_sourceNote);
-    const QString output = outputPath();
-    m_arguments = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin")};
-    if (m_kind == Kind::Probe) {
-        // An old picture must not pass for this source's first frame.
-        QFile::remove(output);
-    } else {
-        m_arguments << QStringLiteral("-progress") << QStringLiteral("pipe:1")
-                    << QStringLiteral("-nostats");
+    QString why;
+    if (!m_encoderFile.open(m_setup.encoder, false, &why) ||
+        !FileTrust::isOwnPrivateFile(m_encoderFile.descriptor(), m_setup.encoder, &why))
+        return QStringLiteral("the encoder: %1").arg(why);
+    if ((m_encoderFile.status().st_mode & S_IXUSR) == 0)
+        return QStringLiteral("the encoder %1 cannot be run").arg(m_setup.encoder);
+
+    // A pipe or device in a source's place would never end; each is read as the regular
+    // file that was checked here.
+    const QList<QByteArray>& options = m_setup.options;
+    for (qsizetype i = 1; i < options.size(); ++i) {
+        if (options.at(i - 1) != "-i")
+            continue;
+        const QString source = QFile::decodeName(options.at(i));
+        OpenedFile file;
+        if (!file.open(source, true, &why))
+            return QStringLiteral("the source: %1").arg(why);
+        if (!file.isRegular())
+            return QStringLiteral("the source %1 is not a regular file").arg(source);
+        m_sourceNames.insert(options.at(i), file.descriptorPath());
+        m_sources.push_back(std::move(file));
     }
-    for (const QByteArray& option : std::as_const(m_adapted.arguments))
-        m_arguments << QString::fromUtf8(option);
-    m_runner.start({setup.encoder, m_arguments, output});
+    return {};
+}
+
+QList<QByteArray> EncoderJob::runForm(const QList<QByteArray>& arguments) const
+{
+    QList<QByteArray> run = arguments;
+    for (qsizetype i = 1; i < run.size(); ++i) {
+        if (run.at(i - 1) == "-i")
+            run[i] = m_sourceNames.value(run.at(i), run.at(i));
+    }
+    return run;
+}
+
+// What the encoder opens by descriptor names: itself (a script's interpreter reads it that
+// way) and the sources.
+QList<int> EncoderJob::passedDescriptors() const
+{
+    QList<int> descriptors{m_encoderFile.descriptor()};
+    for (const OpenedFile& source : m_sources)
+        descriptors << source.descriptor();
+    return descriptors;
+}
+
+void EncoderJob::prepare()
+{
+    if (m_over)
+        return;
+    const QString path = sourcePathOf(m_setup.options);
+    const QString name = QString::fromUtf8(m_sourceNames.value(QFile::encodeName(path)));
+    m_preparation.start(m_setup.options, {path, name, m_setup.source},
+                        {QString::fromLatin1(m_encoderFile.descriptorPath()),
+                         m_encoderFile.descriptor(), passedDescriptors()},
+                        m_setup.cacheFolder);
+}
+
+void EncoderJob::onPrepared(const OptionAdaptation::Adapted& adapted)
+{
+    m_adapted = adapted;
+    if (!m_setup.runEncoder) {
+        m_over = true;
+        Q_EMIT finished();
+        return;
+    }
+    QStringList head{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin")};
+    if (m_setup.kind == Kind::Probe) {
+        // An old picture must not pass for this source's first frame.
+        QFile::remove(outputPath());
+    } else {
+        head << QStringLiteral("-progress") << QStringLiteral("pipe:1")
+             << QStringLiteral("-nostats");
+    }
+    m_arguments = head + texts(adapted.arguments);
+    EncoderRunner::Job job;
+    job.program = QString::fromLatin1(m_encoderFile.descriptorPath());
+    job.arguments = head + texts(runForm(adapted.arguments));
+    job.outputPath = outputPath();
+    job.passedDescriptors = passedDescriptors();
+    job.timeBoundMs = m_setup.timeBoundMs;
+    m_encoderStarted = true;
+    m_runner.start(job);
+}
+
+void EncoderJob::stop()
+{
+    if (m_over || m_stopRequested)
+        return;
+    m_stopRequested = true;
+    if (m_encoderStarted) {
+        m_runner.stop();
+        return;
+    }
+    m_preparation.abort();
+    m_over = true;
+    QMetaObject::invokeMethod(this, &EncoderJob::finished, Qt::QueuedConnection);
 }
 
 // A probe comes before every conversion of a source: what any run read of the source
 // spares a later conversion a run of its own.
 void EncoderJob::onRunnerFinished()
 {
+    m_over = true;
     if (m_runner.report().inputVideoSize())
-        SourceMemory::rememberFile(m_cacheFolder, sourcePathOf(m_adapted.arguments),
-                                   factsOf(m_runner.report()));
+        SourceMemory::rememberFile(m_setup.cacheFolder, sourcePathOf(m_adapted.arguments),
+                                   m_runner.report().sourceFacts());
     Q_EMIT finished();
 }
 
 QString EncoderJob::outputPath() const
 {
-    return m_adapted.arguments.isEmpty() ? QString()
-                                         : QString::fromUtf8(m_adapted.arguments.last());
+    const QList<QByteArray>& options =
+        m_adapted.arguments.isEmpty() ? m_setup.options : m_adapted.arguments;
+    return options.isEmpty() ? QString() : QFile::decodeName(options.last());
 }
 
 EncoderJob::Result EncoderJob::result() const
 {
+    Result result;
+    if (m_stopRequested) {
+        result.outcome = RunOutcome::Stopped;
+        result.value = m_setup.kind == Kind::Probe ? 0 : -1;
+        return result;
+    }
     RunFacts facts = m_runner.facts();
     const std::optional<double> sourceSeconds = m_runner.report().inputSeconds();
-    Result result;
-    if (m_kind == Kind::Probe) {
+    if (m_setup.kind == Kind::Probe) {
         const bool bitmap = BitmapCheck::isWholeBitmapFile(outputPath());
         result.outcome = RunOutcomes::decideProbe(facts, bitmap, sourceSeconds);
         if (result.outcome == RunOutcome::Succeeded)

@@ -1,15 +1,23 @@
 #pragma once
 
 #include "engine/EncoderRunner.h"
+#include "engine/JobPreparation.h"
+#include "engine/OpenedFile.h"
 #include "engine/OptionAdaptation.h"
 #include "engine/RunOutcome.h"
 
+#include <QHash>
 #include <QObject>
 #include <optional>
+#include <vector>
 
-// One run of a designed command: its options adapted to the installed encoder, the encoder
-// run with them, and what the run came to. The engine makes one per process; a batch makes
-// one per probe and one per conversion.
+// One run of a designed command: the encoder and the sources opened and checked, the options
+// adapted to the installed encoder, the encoder run with them, and what the run came to. The
+// engine makes one per process; a batch makes one per probe and one per conversion.
+//
+// The encoder gets exactly the files that were checked: it is started from its open file, and
+// it reads each source through the descriptor opened here, whatever is put at the paths
+// meanwhile. It dies with the process that started it.
 class EncoderJob : public QObject
 {
     Q_OBJECT
@@ -18,14 +26,19 @@ public:
     enum class Kind { Conversion, Probe };
 
     struct Setup {
+        // A regular file of this user that nobody else may change, not a link.
         QString encoder;
         QList<QByteArray> options; // the command's words after the encoder
         Kind kind = Kind::Conversion;
         // Where the encoder's list of codecs and what runs learned of sources are kept.
         QString cacheFolder;
         // What is known of the source; when nothing is and adapting needs it, the encoder
-        // is asked (a bounded wait).
+        // is asked (a bounded wait beside the event loop).
         std::optional<OptionAdaptation::SourceFacts> source;
+        // The encoder's run is ended as failed past this; 0: no bound.
+        int timeBoundMs = 0;
+        // False: only the options are adapted, finished() follows without a run.
+        bool runEncoder = true;
     };
 
     struct Result {
@@ -38,40 +51,52 @@ public:
 
     explicit EncoderJob(QObject* parent = nullptr);
 
-    // The options the encoder is given for a setup, before the run's own flags; sourceNote
-    // tells, for a log, what was learned of the source when adapting needed it.
-    static OptionAdaptation::Adapted adaptedOptions(const Setup& setup,
-                                                    QString* sourceNote = nullptr);
+    // Opens the encoder and the sources and checks the output. Returns why the job may not
+    // run, and then nothing follows; otherwise the rest happens in the event loop and ends
+    // with finished().
+    QString start(const Setup& setup);
+    // Ends the job at any point; finished() follows once the encoder is gone and its partial
+    // output removed.
+    void stop();
 
-    void start(const Setup& setup);
-    // Ends the encoder; finished() follows once it is gone and its partial output removed.
-    void stop() { m_runner.stop(); }
-
-    bool stopRequested() const { return m_runner.stopRequested(); }
+    bool stopRequested() const { return m_stopRequested; }
+    bool encoderStarted() const { return m_encoderStarted; }
     // Meaningful after finished().
     Result result() const;
-    // Everything the encoder was given after its own name.
+    // The adapted options, sources named as the command names them.
+    const QList<QByteArray>& adaptedOptions() const { return m_adapted.arguments; }
+    // Everything the encoder was given after its own name, sources as the command names them.
     const QStringList& arguments() const { return m_arguments; }
     // One line per adapted option.
     const QStringList& changes() const { return m_adapted.changes; }
     // What was learned of the source for adapting; empty when nothing was needed.
-    const QString& sourceNote() const { return m_sourceNote; }
+    const QString& sourceNote() const { return m_preparation.sourceNote(); }
     const EncoderReport& report() const { return m_runner.report(); }
 
 Q_SIGNALS:
     // Whole seconds of output written so far (conversions only), each time that number rises.
     void progressed(int seconds);
-    // Once, when the run is over.
+    // Once, when the job is over.
     void finished();
 
 private:
-    QString outputPath() const;
+    QString openFiles();
+    QList<QByteArray> runForm(const QList<QByteArray>& arguments) const;
+    QList<int> passedDescriptors() const;
+    void prepare();
+    void onPrepared(const OptionAdaptation::Adapted& adapted);
     void onRunnerFinished();
+    QString outputPath() const;
 
-    Kind m_kind = Kind::Conversion;
-    QString m_cacheFolder;
+    Setup m_setup;
+    OpenedFile m_encoderFile;
+    std::vector<OpenedFile> m_sources;
+    QHash<QByteArray, QByteArray> m_sourceNames; // source path -> descriptor name
     OptionAdaptation::Adapted m_adapted;
-    QString m_sourceNote;
     QStringList m_arguments;
+    bool m_stopRequested = false;
+    bool m_encoderStarted = false;
+    bool m_over = false;
+    JobPreparation m_preparation;
     EncoderRunner m_runner;
 };

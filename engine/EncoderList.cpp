@@ -1,19 +1,17 @@
 #include "engine/EncoderList.h"
 
-#include <QDateTime>
+#include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace EncoderList
 {
 namespace
 {
 
-constexpr int kQueryTimeoutMs = 10000;
 constexpr char kCacheFile[] = "/kodex-encoders";
 
 } // namespace
@@ -56,42 +54,39 @@ std::optional<QSet<QByteArray>> parseCache(const QByteArray& cache, const QByteA
     return names;
 }
 
-QByteArray encoderKey(const QString& encoderPath)
+QByteArray contentKey(int descriptor)
 {
-    const QFileInfo info(encoderPath);
-    return QFile::encodeName(info.absoluteFilePath()) + '\t' + QByteArray::number(info.size()) +
-           '\t' + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(descriptor, buffer, sizeof buffer, at);
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        digest.addData(QByteArrayView(buffer, n));
+        at += n;
+    }
+    return digest.result().toHex();
 }
 
-QSet<QByteArray> query(const QString& encoderPath, const QString& cacheFolder)
+std::optional<QSet<QByteArray>> readCache(const QString& cacheFolder, const QByteArray& encoderKey)
 {
-    const QByteArray key = encoderKey(encoderPath);
-    const QString cachePath = cacheFolder + QLatin1String(kCacheFile);
-    {
-        QFile cache(cachePath);
-        if (cache.open(QIODevice::ReadOnly)) {
-            if (const auto names = parseCache(cache.readAll(), key))
-                return *names;
-        }
-    }
-    QProcess encoder;
-    encoder.setStandardInputFile(QProcess::nullDevice());
-    encoder.setStandardErrorFile(QProcess::nullDevice());
-    encoder.start(encoderPath, {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")});
-    if (!encoder.waitForFinished(kQueryTimeoutMs)) {
-        encoder.kill();
-        encoder.waitForFinished(1000);
-        return {};
-    }
-    const QSet<QByteArray> names = parseListing(encoder.readAllStandardOutput());
-    if (names.isEmpty())
-        return names;
-    QSaveFile cache(cachePath);
+    QFile cache(cacheFolder + QLatin1String(kCacheFile));
+    if (!cache.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parseCache(cache.readAll(), encoderKey);
+}
+
+void writeCache(const QString& cacheFolder, const QByteArray& encoderKey,
+                const QSet<QByteArray>& names)
+{
+    QSaveFile cache(cacheFolder + QLatin1String(kCacheFile));
     if (cache.open(QIODevice::WriteOnly)) {
-        cache.write(formatCache(key, names));
+        cache.write(formatCache(encoderKey, names));
         cache.commit();
     }
-    return names;
 }
 
 } // namespace EncoderList

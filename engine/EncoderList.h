@@ -5,8 +5,9 @@
 #include <QString>
 #include <optional>
 
-// The codec names the installed encoder offers, asked once ("-encoders") and kept in a
-// cache file for as long as the encoder file stays the same.
+// The codec names the installed encoder offers, asked once ("-encoders", by the session) and
+// kept in a cache file for as long as the encoder file holds the same bytes: the window
+// writes the work copy anew at each start, so its name and time say nothing.
 namespace EncoderList
 {
 
@@ -17,11 +18,12 @@ QSet<QByteArray> parseListing(const QByteArray& listing);
 QByteArray formatCache(const QByteArray& encoderKey, const QSet<QByteArray>& names);
 std::optional<QSet<QByteArray>> parseCache(const QByteArray& cache, const QByteArray& encoderKey);
 
-// What identifies one encoder file: its path, size and change time.
-QByteArray encoderKey(const QString& encoderPath);
+// What identifies the encoder's bytes: a digest of the open file.
+QByteArray contentKey(int descriptor);
 
-// The names, from the cache in cacheFolder when it fits the encoder, else by asking the
-// encoder (bounded wait) and refreshing the cache. Empty when the encoder cannot tell.
-QSet<QByteArray> query(const QString& encoderPath, const QString& cacheFolder);
+// The cached names in cacheFolder when they belong to the encoder file encoderKey names.
+std::optional<QSet<QByteArray>> readCache(const QString& cacheFolder, const QByteArray& encoderKey);
+void writeCache(const QString& cacheFolder, const QByteArray& encoderKey,
+                const QSet<QByteArray>& names);
 
 } // namespace EncoderList

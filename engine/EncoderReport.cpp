@@ -85,3 +85,8 @@ std::optional<double> EncoderReport::parseSampleAspect(const QByteArray& line)
         return std::nullopt;
     return width / height;
 }
+
+OptionAdaptation::SourceFacts EncoderReport::sourceFacts() const
+{
+    return {m_inputVideoSize, m_inputFrameRate, m_inputSampleAspect.value_or(1)};
+}

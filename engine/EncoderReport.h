@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FrameSize.h"
+#include "engine/OptionAdaptation.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +21,8 @@ public:
     std::optional<FrameSize> inputVideoSize() const { return m_inputVideoSize; }
     std::optional<double> inputFrameRate() const { return m_inputFrameRate; }
     std::optional<double> inputSampleAspect() const { return m_inputSampleAspect; }
+    // The input's picture as adapting a command needs it.
+    OptionAdaptation::SourceFacts sourceFacts() const;
     const QList<QByteArray>& lastLines() const { return m_lastLines; }
 
     // "  Duration: 00:01:02.50, start: ..." gives 62.5; "Duration: N/A" and other lines nothing.

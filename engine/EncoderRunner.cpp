@@ -1,13 +1,22 @@
 #include "engine/EncoderRunner.h"
 
+#include "engine/EncoderChild.h"
+
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 EncoderRunner::EncoderRunner(QObject* parent) : QObject(parent)
 {
     m_killTimer.setSingleShot(true);
     m_killTimer.setInterval(kStopGraceMs);
     connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
+    m_boundTimer.setSingleShot(true);
+    connect(&m_boundTimer, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        end();
+    });
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &EncoderRunner::onStdout);
     connect(&m_process, &QProcess::readyReadStandardError, this, &EncoderRunner::onStderr);
     connect(&m_process, &QProcess::finished, this, &EncoderRunner::onFinished);
@@ -25,7 +34,13 @@ EncoderRunner::~EncoderRunner()
 void EncoderRunner::start(const Job& job)
 {
     m_job = job;
+    struct stat st {
+    };
+    m_outputExisted = ::lstat(QFile::encodeName(job.outputPath).constData(), &st) == 0;
     m_process.setStandardInputFile(QProcess::nullDevice());
+    EncoderChild::bindToEngine(m_process, job.passedDescriptors);
+    if (job.timeBoundMs > 0)
+        m_boundTimer.start(job.timeBoundMs);
     m_process.start(job.program, job.arguments, QIODevice::ReadOnly);
 }
 
@@ -34,10 +49,18 @@ void EncoderRunner::stop()
     if (m_stopRequested)
         return;
     m_stopRequested = true;
+    end();
+}
+
+void EncoderRunner::end()
+{
+    m_boundTimer.stop();
     if (m_process.state() == QProcess::NotRunning) {
         finish();
         return;
     }
+    if (m_killTimer.isActive())
+        return;
     m_process.terminate();
     m_killTimer.start();
 }
@@ -49,6 +72,7 @@ RunFacts EncoderRunner::facts() const
     f.crashed = m_crashed;
     f.exitCode = m_exitCode;
     f.stopRequested = m_stopRequested;
+    f.timedOut = m_timedOut;
     const QFileInfo output(m_job.outputPath);
     f.outputBytes = output.isFile() ? output.size() : -1;
     if (const auto us = m_progress.outTimeUs())
@@ -94,8 +118,10 @@ void EncoderRunner::finish()
         return;
     m_finished = true;
     m_killTimer.stop();
-    // A partial output would look like a finished file.
-    if (m_stopRequested && !m_job.outputPath.isEmpty())
+    m_boundTimer.stop();
+    // A partial output would look like a finished file; a file that was there before this
+    // run is not the engine's to remove.
+    if ((m_stopRequested || m_timedOut) && !m_outputExisted && QFileInfo(m_job.outputPath).isFile())
         QFile::remove(m_job.outputPath);
     Q_EMIT finished();
 }

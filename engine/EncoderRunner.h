@@ -11,6 +11,8 @@
 
 // Runs the encoder once, never through a shell: follows its progress and its log, and owns
 // the whole stop sequence (terminate, kill after a grace period, remove the partial output).
+// The encoder dies with the engine. A run may have a time bound, past which it is ended as a
+// stop is. Only an output that this run created is ever removed.
 class EncoderRunner : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ public:
         QString program;
         QStringList arguments;
         QString outputPath;
+        QList<int> passedDescriptors; // what the encoder opens by /proc/self/fd names
+        int timeBoundMs = 0;          // 0: none
     };
 
     explicit EncoderRunner(QObject* parent = nullptr);
@@ -32,6 +36,7 @@ public:
     void stop();
 
     bool stopRequested() const { return m_stopRequested; }
+    bool timedOut() const { return m_timedOut; }
     // What the run came to; meaningful after finished().
     RunFacts facts() const;
     const EncoderReport& report() const { return m_report; }
@@ -47,10 +52,12 @@ private:
     void onStderr();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
+    void end();
     void finish();
 
     QProcess m_process;
     QTimer m_killTimer;
+    QTimer m_boundTimer;
     Job m_job;
     ProgressReader m_progress;
     LineBuffer m_stderrLines{4096};
@@ -59,5 +66,7 @@ private:
     bool m_crashed = false;
     int m_exitCode = 0;
     bool m_stopRequested = false;
+    bool m_timedOut = false;
+    bool m_outputExisted = false; // the output was there before this run
     bool m_finished = false;
 };

@@ -8,8 +8,9 @@
 #include <QObject>
 #include <optional>
 
-// One engine run: reads the hand-off, adapts the command to the installed encoder, runs it,
-// reports progress and the end to the window, and obeys a stop request.
+// One engine run: takes the hand-off, checks that it names the work copy and what a run of
+// its kind may write, runs the job, reports progress and the end to the window, and obeys a
+// stop request. When the window hangs up first, the run ends with nothing left behind.
 class EngineSession : public QObject
 {
     Q_OBJECT
@@ -28,9 +29,11 @@ public:
 
 private:
     int fault(const QString& problem, bool reportToWindow);
-    void startEncoder(const QList<QByteArray>& options);
+    QString checkEncoder(const QByteArray& encoder) const;
+    QString checkProbeOutput(const QString& output) const;
+    void onWindowLost();
     void onProgress(int seconds);
-    void onRunFinished();
+    void onJobFinished();
     void writeLog(RunOutcome outcome, const QString& detail = QString());
     int failureValue() const;
 
@@ -38,6 +41,7 @@ private:
     QString m_runtimeFolder;
     HandOff m_handOff;
     QString m_encoder;
+    bool m_windowLost = false;
     WindowChannel m_window;
     StopEndpoint m_stop;
     EncoderJob m_job;

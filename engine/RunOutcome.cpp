@@ -30,6 +30,8 @@ std::optional<RunOutcome> processOutcome(const RunFacts& f)
 {
     if (f.stopRequested)
         return RunOutcome::Stopped;
+    if (f.timedOut)
+        return RunOutcome::TimedOut;
     if (!f.started)
         return RunOutcome::NotStarted;
     if (f.crashed)
@@ -78,6 +80,10 @@ QString describe(RunOutcome outcome)
         return QStringLiteral("succeeded");
     case RunOutcome::Stopped:
         return QStringLiteral("stopped on request");
+    case RunOutcome::WindowGone:
+        return QStringLiteral("ended: the window went away");
+    case RunOutcome::TimedOut:
+        return QStringLiteral("ended: the encoder ran past its time bound");
     case RunOutcome::NotStarted:
         return QStringLiteral("the encoder could not be started");
     case RunOutcome::Crashed:

@@ -7,6 +7,8 @@
 enum class RunOutcome {
     Succeeded,
     Stopped,       // ended on request
+    WindowGone,    // ended because the window hung up first
+    TimedOut,      // ended after its time bound
     NotStarted,    // the encoder could not be started
     Crashed,       // the encoder died of a signal
     EncoderFailed, // it exited with an error code
@@ -19,6 +21,7 @@ struct RunFacts {
     bool crashed = false;
     int exitCode = 0;
     bool stopRequested = false;
+    bool timedOut = false;
     qint64 outputBytes = -1;             // -1: no output file
     std::optional<double> outputSeconds; // the encoder's own account of what it wrote
     std::optional<double> expectedSeconds;

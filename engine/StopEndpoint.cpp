@@ -1,6 +1,10 @@
 #include "engine/StopEndpoint.h"
 
-#include <QLocalSocket>
+#include "engine/LocalStream.h"
+
+#include <QFile>
+
+#include <unistd.h>
 
 namespace
 {
@@ -12,15 +16,7 @@ constexpr int kAnswerTimeoutMs = 1000;
 
 StopEndpoint::StopEndpoint(QObject* parent) : QObject(parent)
 {
-    connect(&m_server, &QLocalServer::newConnection, this, &StopEndpoint::onNewConnection);
-}
-
-StopEndpoint::~StopEndpoint()
-{
-    // The peers die with the server; they must not call back into a half-destroyed endpoint.
-    for (QLocalSocket* peer : m_buffers.keys())
-        peer->disconnect(this);
-    m_server.close();
+    connect(&m_listener, &LocalListener::accepted, this, &StopEndpoint::onPeer);
 }
 
 bool StopEndpoint::listen(const QString& runtimeFolder, QString* error)
@@ -28,43 +24,36 @@ bool StopEndpoint::listen(const QString& runtimeFolder, QString* error)
     const QString path =
         runtimeFolder + QLatin1Char('/') + QLatin1String(EngineProtocol::kStopEndpoint);
     // An engine that answers is alive; a socket nobody answers on was left by one that died.
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(kAliveCheckMs)) {
-        probe.abort();
+    int problem = 0;
+    const int alive = LocalStream::connectTo(path, kAliveCheckMs, &problem);
+    if (alive >= 0) {
+        ::close(alive);
         *error = QStringLiteral("another engine holds %1").arg(path);
         return false;
     }
-    QLocalServer::removeServer(path); // a socket left by an engine that died
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(path)) {
-        *error = QStringLiteral("cannot listen on %1: %2").arg(path, m_server.errorString());
-        return false;
-    }
-    return true;
+    ::unlink(QFile::encodeName(path).constData());
+    return m_listener.listen(path, error);
 }
 
-void StopEndpoint::onNewConnection()
+void StopEndpoint::onPeer(LocalStream* peer)
 {
-    while (QLocalSocket* peer = m_server.nextPendingConnection()) {
-        m_buffers.insert(peer, LineBuffer());
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { onReadable(peer); });
-        connect(peer, &QLocalSocket::disconnected, this, [this, peer] {
-            m_buffers.remove(peer);
-            peer->deleteLater();
-        });
-        onReadable(peer);
-    }
+    m_buffers.insert(peer, LineBuffer());
+    connect(peer, &LocalStream::received, this,
+            [this, peer](const QByteArray& bytes) { onReceived(peer, bytes); });
+    connect(peer, &LocalStream::closed, this, [this, peer] {
+        m_buffers.remove(peer);
+        peer->deleteLater();
+    });
 }
 
-void StopEndpoint::onReadable(QLocalSocket* peer)
+void StopEndpoint::onReceived(LocalStream* peer, const QByteArray& bytes)
 {
     auto buffer = m_buffers.find(peer);
     if (buffer == m_buffers.end())
         return;
-    for (const QByteArray& line : buffer->feed(peer->readAll())) {
+    for (const QByteArray& line : buffer->feed(bytes)) {
         const auto message = EngineProtocol::parseMessage(line);
-        if (!message || !(*message == EngineProtocol::Message{EngineProtocol::ENGINE_STOP, 0}))
+        if (!message || *message != EngineProtocol::Message{EngineProtocol::ENGINE_STOP, 0})
             continue;
         if (!m_askers.contains(peer))
             m_askers.append(peer);
@@ -77,13 +66,16 @@ void StopEndpoint::onReadable(QLocalSocket* peer)
 
 void StopEndpoint::answerStopped()
 {
-    for (const QPointer<QLocalSocket>& peer : std::as_const(m_askers)) {
-        if (!peer || peer->state() != QLocalSocket::ConnectedState)
-            continue;
-        peer->write(QByteArray(EngineProtocol::kStopAnswer) + '\n');
-        peer->flush();
-        if (peer->bytesToWrite() > 0)
-            peer->waitForBytesWritten(kAnswerTimeoutMs);
+    for (const QPointer<LocalStream>& peer : std::as_const(m_askers)) {
+        if (peer && peer->isOpen()) {
+            peer->send(QByteArray(EngineProtocol::kStopAnswer) + '\n', kAnswerTimeoutMs);
+            peer->close();
+        }
     }
     m_askers.clear();
+}
+
+void StopEndpoint::close()
+{
+    m_listener.close();
 }

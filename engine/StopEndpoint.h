@@ -1,41 +1,43 @@
 #pragma once
 
 #include "contract/EngineProtocol.h"
+#include "engine/LocalListener.h"
 
 #include <QHash>
-#include <QLocalServer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class QLocalSocket;
+class LocalStream;
 
 // The engine's own endpoint "kodex2" in the runtime folder, where the window asks a running
-// engine to stop. An engine refuses to run while another answers there; a socket left by a
-// crashed engine is taken over.
+// engine to stop. Only this user's processes are heard. An engine refuses to run while
+// another answers there; a socket left by a crashed engine is taken over.
 class StopEndpoint : public QObject
 {
     Q_OBJECT
 
 public:
     explicit StopEndpoint(QObject* parent = nullptr);
-    ~StopEndpoint() override;
 
     // false with *error set when another engine is alive or the endpoint cannot be made.
     bool listen(const QString& runtimeFolder, QString* error);
-    // Answers "ok" to every peer that asked to stop, waiting (bounded) until it has left.
+    // Answers "ok" to every peer that asked to stop (each answer bounded), then hangs up.
     void answerStopped();
+    // Stops listening: the run is over, and the window may start the next engine at once.
+    void close();
 
 Q_SIGNALS:
     // Once, at the first stop request.
     void stopRequested();
 
 private:
-    void onNewConnection();
-    void onReadable(QLocalSocket* peer);
+    void onPeer(LocalStream* peer);
+    void onReceived(LocalStream* peer, const QByteArray& bytes);
 
-    QLocalServer m_server;
-    QHash<QLocalSocket*, LineBuffer> m_buffers;
-    QList<QPointer<QLocalSocket>> m_askers;
+    LocalListener m_listener;
+    QHash<LocalStream*, LineBuffer> m_buffers;
+    QList<QPointer<LocalStream>> m_askers;
     bool m_requested = false;
 };

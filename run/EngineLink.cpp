@@ -1,5 +1,6 @@
 #include "run/EngineLink.h"
 
+#include "contract/PeerUser.h"
 #include "contract/RuntimeFolder.h"
 
 #include <QCoreApplication>
@@ -9,42 +10,15 @@
 
 #include <climits>
 
-#ifdef Q_OS_LINUX
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
-namespace
-{
-
-// Process ids stay below 2^22 on Linux, so pid + k * 2^22 never meets another process's
-// numbers: a further link of this process takes the first such name that is free.
-constexpr qint64 kProcessIdSpan = qint64(1) << 22;
-
-bool peerIsOwner(QLocalSocket* socket)
-{
-#ifdef Q_OS_LINUX
-    struct ucred credentials {
-    };
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
-                     &size) != 0)
-        return false;
-    return credentials.uid == ::getuid();
-#else
-    Q_UNUSED(socket);
-    return true;
-#endif
-}
-
-} // namespace
-
 EngineLink::EngineLink(QObject* parent) : QObject(parent)
 {
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(kDefaultConnectTimeoutMs);
     connect(&m_connectTimer, &QTimer::timeout, this,
             [this] { failRun(QStringLiteral("the engine did not answer")); });
+    m_runBound.setSingleShot(true);
+    connect(&m_runBound, &QTimer::timeout, this,
+            [this] { failRun(QStringLiteral("the engine ran past the job's time bound")); });
     listen();
 }
 
@@ -67,9 +41,9 @@ void EngineLink::listen()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &EngineLink::acceptConnections);
     // An existing name belongs to another link of this process or was left behind by a
-    // process that ended; it is never taken over.
+    // process that ended; it is never taken over, the next number of this process is.
     for (qint64 number = QCoreApplication::applicationPid(); number <= INT_MAX;
-         number += kProcessIdSpan) {
+         number += EngineProtocol::kProcessIdSpan) {
         const QString name = m_runtimeFolder + QLatin1Char('/') +
                              QString::fromLatin1(EngineProtocol::windowEndpointName(int(number)));
         if (QFileInfo::exists(name))
@@ -87,7 +61,7 @@ void EngineLink::listen()
         m_error = QStringLiteral("no free channel name in %1").arg(m_runtimeFolder);
 }
 
-void EngineLink::beginRun()
+void EngineLink::beginRun(int boundMs)
 {
     endRun();
     ++m_runId;
@@ -95,12 +69,21 @@ void EngineLink::beginRun()
     m_failure.clear();
     m_lines = LineBuffer();
     m_connectTimer.start();
+    if (boundMs > 0)
+        m_runBound.start(boundMs);
+}
+
+void EngineLink::holdRun()
+{
+    m_held = m_running;
 }
 
 void EngineLink::endRun()
 {
     m_running = false;
+    m_held = false;
     m_connectTimer.stop();
+    m_runBound.stop();
     dropConnection();
 }
 
@@ -116,7 +99,7 @@ void EngineLink::failRunLater(const QString& why)
 void EngineLink::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!m_running || m_connection || !peerIsOwner(socket)) {
+        if (!m_running || m_connection || !PeerUser::isOwnUser(int(socket->socketDescriptor()))) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -138,9 +121,11 @@ void EngineLink::readReports()
         const std::optional<EngineProtocol::Message> report = EngineProtocol::parseMessage(line);
         if (!report)
             continue;
+        const bool held = m_held;
         if (report->wParam == EngineProtocol::ENGINE_DONE)
             endRun();
-        Q_EMIT message(report->wParam, report->lParam);
+        if (!held)
+            Q_EMIT message(report->wParam, report->lParam);
         // The window may have ended this run, or begun the next, while handling it.
         if (m_runId != run || !m_running)
             return;
@@ -158,7 +143,10 @@ void EngineLink::connectionClosed()
 
 void EngineLink::failRun(const QString& why)
 {
+    const bool held = m_held;
     endRun();
+    if (held)
+        return;
     m_failure = why;
     Q_EMIT runFailed();
 }

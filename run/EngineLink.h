@@ -14,8 +14,9 @@ class QLocalSocket;
 // launches the engine; the first connection of the owner after that belongs to the run,
 // and each of its well-formed reports is handed on as message(wParam, lParam), in order,
 // on the thread of the link. The end report closes the run. A run whose engine never
-// connects within the bound, or whose connection closes before the end report, ends with
-// runFailed(). Nothing of a run that was ended, stopped or replaced is handed on.
+// connects within the bound, that outlasts its own bound, or whose connection closes before
+// the end report, ends with runFailed(). Nothing of a run that was ended, held, stopped or
+// replaced is handed on. Ending a run hangs up on its engine, which then ends its encoder.
 class EngineLink : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,11 @@ public:
     int windowNumber() const { return m_windowNumber; }
     QString runtimeFolder() const { return m_runtimeFolder; }
 
-    void beginRun();
+    // A run begins; boundMs > 0 bounds the whole run.
+    void beginRun(int boundMs = 0);
+    // The run goes on until its engine is gone or it is ended, but nothing of it is handed
+    // on any more: a run the window is stopping.
+    void holdRun();
     void endRun();
     // Ends the current run as failed once control is back in the event loop, as the
     // engine's own report would arrive (for an engine that could not be started); why is
@@ -68,7 +73,9 @@ private:
 
     quint64 m_runId = 0;
     bool m_running = false;
+    bool m_held = false;
     QLocalSocket* m_connection = nullptr;
     LineBuffer m_lines;
     QTimer m_connectTimer;
+    QTimer m_runBound;
 };

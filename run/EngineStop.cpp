@@ -1,56 +1,97 @@
 #include "run/EngineStop.h"
 
-#include "contract/EngineProtocol.h"
-
-#include <QDeadlineTimer>
 #include <QLocalSocket>
-#include <QThread>
 
 namespace
 {
 
 constexpr int kRetryPauseMs = 20;
 
-bool awaitAnswer(QLocalSocket& socket, const QDeadlineTimer& deadline)
-{
-    LineBuffer lines;
-    while (!deadline.hasExpired()) {
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-        for (const QByteArray& line : lines.feed(socket.readAll())) {
-            if (line == EngineProtocol::kStopAnswer)
-                return true;
-        }
-    }
-    // The engine may answer and close in one go.
-    for (const QByteArray& line : lines.feed(socket.readAll())) {
-        if (line == EngineProtocol::kStopAnswer)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
-bool requestEngineStop(const QString& runtimeFolder, int boundMs,
-                       const std::function<bool()>& engineMayListen)
+EngineStop::EngineStop(QObject* parent) : QObject(parent), m_socket(new QLocalSocket(this))
 {
-    if (runtimeFolder.isEmpty())
-        return false;
-    const QString endpoint =
-        runtimeFolder + QLatin1Char('/') + QLatin1String(EngineProtocol::kStopEndpoint);
-    const QDeadlineTimer deadline(boundMs);
-    QLocalSocket socket;
-    for (;;) {
-        socket.connectToServer(endpoint);
-        if (socket.waitForConnected(int(deadline.remainingTime())))
-            break;
-        if (deadline.hasExpired() || !engineMayListen())
-            return false;
-        QThread::msleep(kRetryPauseMs);
+    m_bound.setSingleShot(true);
+    m_retry.setSingleShot(true);
+    connect(&m_bound, &QTimer::timeout, this, [this] { finish(false); });
+    connect(&m_retry, &QTimer::timeout, this, &EngineStop::tryConnect);
+    connect(m_socket, &QLocalSocket::connected, this, &EngineStop::onConnected);
+    connect(m_socket, &QLocalSocket::readyRead, this, &EngineStop::onReadable);
+    connect(m_socket, &QLocalSocket::errorOccurred, this, &EngineStop::onError);
+    connect(m_socket, &QLocalSocket::disconnected, this, &EngineStop::onError);
+}
+
+void EngineStop::request(const QString& runtimeFolder, int boundMs,
+                         const std::function<bool()>& engineMayListen)
+{
+    m_endpoint = runtimeFolder + QLatin1Char('/') + QLatin1String(EngineProtocol::kStopEndpoint);
+    m_engineMayListen = engineMayListen;
+    m_lines = LineBuffer();
+    m_pending = true;
+    m_bound.start(boundMs);
+    if (runtimeFolder.isEmpty()) {
+        m_retry.stop();
+        QTimer::singleShot(0, this, [this] { finish(false); });
+        return;
     }
-    socket.write(EngineProtocol::formatMessage({EngineProtocol::ENGINE_STOP, 0}));
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-        return false;
-    return awaitAnswer(socket, deadline);
+    m_retry.start(0);
+}
+
+void EngineStop::tryConnect()
+{
+    if (!m_pending)
+        return;
+    m_connected = false;
+    m_socket->blockSignals(true);
+    m_socket->abort();
+    m_socket->blockSignals(false);
+    m_socket->connectToServer(m_endpoint);
+}
+
+void EngineStop::onConnected()
+{
+    if (!m_pending)
+        return;
+    m_connected = true;
+    m_socket->write(EngineProtocol::formatMessage({EngineProtocol::ENGINE_STOP, 0}));
+}
+
+void EngineStop::onReadable()
+{
+    for (const QByteArray& line : m_lines.feed(m_socket->readAll())) {
+        if (m_pending && line == EngineProtocol::kStopAnswer) {
+            finish(true);
+            return;
+        }
+    }
+}
+
+void EngineStop::onError()
+{
+    if (!m_pending)
+        return;
+    if (m_connected) {
+        // The engine may answer and hang up in one go.
+        onReadable();
+        if (m_pending)
+            finish(false);
+        return;
+    }
+    if (m_engineMayListen && m_engineMayListen())
+        m_retry.start(kRetryPauseMs);
+    else
+        finish(false);
+}
+
+void EngineStop::finish(bool answered)
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    m_bound.stop();
+    m_retry.stop();
+    m_socket->blockSignals(true);
+    m_socket->abort();
+    m_socket->blockSignals(false);
+    Q_EMIT finished(answered);
 }

@@ -36,12 +36,13 @@ EngineRun::~EngineRun()
     }
 }
 
-void EngineRun::writeHandOff(const QByteArray& command, bool probe)
+void EngineRun::writeHandOff(const QByteArray& command, bool probe, int window)
 {
     QFile file(m_sandbox.documentsFolder() + QStringLiteral("kodexx.ini"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[Command]\r\nW=" + QByteArray::number(m_window) +
+    file.write("[Command]\r\nW=" + QByteArray::number(window > 0 ? window : m_window) +
                "\r\nC=" + CStringEntry().Encode(command) + "\r\nM=" + (probe ? "1" : "0") + "\r\n");
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 void EngineRun::start(bool listen)
@@ -53,7 +54,7 @@ void EngineRun::start(bool listen)
         QVERIFY2(m_server.listen(path), qPrintable(m_server.errorString()));
     }
     m_process.setStandardInputFile(QProcess::nullDevice());
-    m_process.start(EngineHarness::kodex(), {});
+    m_process.start(EngineHarness::kodex(m_sandbox), {});
 }
 
 void EngineRun::onConnection()
@@ -71,6 +72,13 @@ void EngineRun::onConnection()
         connect(peer, &QLocalSocket::disconnected, this, [this] { m_peerGone = true; });
         read();
     }
+}
+
+void EngineRun::hangUp()
+{
+    if (m_peer)
+        m_peer->abort();
+    m_server.close();
 }
 
 bool EngineRun::waitForExit(int timeoutMs)
@@ -109,9 +117,26 @@ QString ffmpeg()
     return QStringLiteral(REEL_FFMPEG_PATH);
 }
 
-QString kodex()
+bool install(const TestSandbox& sandbox)
 {
-    return qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/kodex");
+    const auto copy = [](const QString& from, const QString& to) {
+        QFile::remove(to);
+        return QFile::copy(from, to) &&
+               QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
+    };
+    return copy(qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/kodex"), kodex(sandbox)) &&
+           copy(ffmpeg(), workCopy(sandbox));
+}
+
+QString kodex(const TestSandbox& sandbox)
+{
+    return sandbox.programFolder() + QStringLiteral("kodex");
+}
+
+QString workCopy(const TestSandbox& sandbox)
+{
+    return sandbox.documentsFolder() + QStringLiteral("mp22.dll");
 }
 
 QString runtimeFolder()

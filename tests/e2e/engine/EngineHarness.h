@@ -12,7 +12,7 @@ class QLocalSocket;
 class TestSandbox;
 
 // Plays the window for one engine run: writes kodexx.ini, listens on the window's socket,
-// starts kodex and collects its reports.
+// starts kodex (the copy in the sandbox's program folder) and collects its reports.
 class EngineRun : public QObject
 {
     Q_OBJECT
@@ -21,8 +21,9 @@ public:
     explicit EngineRun(TestSandbox& sandbox);
     ~EngineRun() override;
 
-    // The hand-off as the window writes it; the command is encoded here.
-    void writeHandOff(const QByteArray& command, bool probe);
+    // The hand-off as the window writes it; the command is encoded here. The reports go to
+    // this run's window unless another window number is given.
+    void writeHandOff(const QByteArray& command, bool probe, int window = 0);
     // Listens as window number window() unless listen is false, then starts the engine.
     void start(bool listen = true);
     // Bounded waits; false on timeout.
@@ -30,6 +31,9 @@ public:
     bool waitForMessage(int wParam, int timeoutMs);
 
     int window() const { return m_window; }
+    qint64 processId() const { return m_process.processId(); }
+    // Hangs up on the engine, as a window that ends the run does.
+    void hangUp();
     int exitCode() const { return m_process.exitCode(); }
     QByteArray standardError() const { return m_stderr; }
     const QList<EngineProtocol::Message>& messages() const { return m_messages; }
@@ -53,7 +57,11 @@ namespace EngineHarness
 {
 
 QString ffmpeg();
-QString kodex();
+// Puts kodex into the sandbox's program folder (where it expects the probe bitmaps) and the
+// encoder's work copy into its documents folder, as the window does.
+bool install(const TestSandbox& sandbox);
+QString kodex(const TestSandbox& sandbox);
+QString workCopy(const TestSandbox& sandbox);
 // The runtime folder the engine uses (created private).
 QString runtimeFolder();
 // Makes a media file with the encoder: ffmpeg -y <args> <path>.

@@ -28,8 +28,8 @@ private:
 
     QByteArray mp3Command(const QString& out, const QByteArray& before = " -y -i ") const
     {
-        return command(ffmpeg(), before + quoted(path(QStringLiteral("clip.flv"))) +
-                                     " -vn -ab 128k -ac 2 " + quoted(out));
+        return command(workCopy(m_sandbox), before + quoted(path(QStringLiteral("clip.flv"))) +
+                                                " -vn -ab 128k -ac 2 " + quoted(out));
     }
 
     // Runs the engine on a hand-off and expects it to refuse with one stderr line.
@@ -46,6 +46,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(install(m_sandbox));
         QVERIFY(makeMedia(path(QStringLiteral("clip.flv")),
                           {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
                            "sine", "-t", "3", "-c:v", "flv", "-c:a", "libmp3lame"}));
@@ -57,7 +58,7 @@ private Q_SLOTS:
         EngineRun run(m_sandbox);
         // The source looped and read in real time for a minute: the encoder outlasts every
         // wait below unless the stop ends it.
-        run.writeHandOff(command(ffmpeg(), " -y -stream_loop -1 -re -i " +
+        run.writeHandOff(command(workCopy(m_sandbox), " -y -stream_loop -1 -re -i " +
                                                quoted(path(QStringLiteral("clip.flv"))) +
                                                " -t 60 -f mp4 -vcodec libx264 -acodec libfaac "
                                                "-ac 2 " +
@@ -175,13 +176,15 @@ private Q_SLOTS:
     {
         QFETCH(bool, probe);
         QFETCH(int, report);
+        const QString encoder = workCopy(m_sandbox);
+        QVERIFY(QFile::rename(encoder, encoder + QStringLiteral(".away")));
         EngineRun run(m_sandbox);
-        run.writeHandOff(command(path(QStringLiteral("missing/mp22.dll")),
-                                 " -i " + quoted(path(QStringLiteral("clip.flv"))) +
-                                     " \t-y -f image2 -t 0.001 " +
-                                     quoted(path(QStringLiteral("1.bmp")))),
+        run.writeHandOff(command(encoder, " -i " + quoted(path(QStringLiteral("clip.flv"))) +
+                                              " \t-y -f image2 -t 0.001 " +
+                                              quoted(m_sandbox.programFolder() + "1.bmp")),
                          probe);
         expectFault(run, true, {report});
+        QVERIFY(QFile::rename(encoder + QStringLiteral(".away"), encoder));
     }
 
     void handOffOpenToEveryoneIsNotRun()
@@ -199,18 +202,14 @@ private Q_SLOTS:
 
     void encoderOpenToEveryoneIsNotRun()
     {
-        // A copy of the encoder that anyone may replace is refused, and the window hears of it.
-        const QString encoder = path(QStringLiteral("shared/mp22.dll"));
-        QVERIFY(QDir().mkpath(path(QStringLiteral("shared"))));
-        QVERIFY(QFile::copy(ffmpeg(), encoder));
-        QCOMPARE(::chmod(QFile::encodeName(encoder).constData(), 0777), 0);
+        // A work copy that anyone may replace is refused, and the window hears of it.
+        const QByteArray encoder = QFile::encodeName(workCopy(m_sandbox));
+        QCOMPARE(::chmod(encoder.constData(), 0777), 0);
         EngineRun run(m_sandbox);
-        run.writeHandOff(command(encoder, " -i " + quoted(path(QStringLiteral("clip.flv"))) +
-                                              " -vn -acodec libmp3lame " +
-                                              quoted(path(QStringLiteral("refused.mp3")))),
-                         false);
+        run.writeHandOff(mp3Command(path(QStringLiteral("refused.mp3"))), false);
         expectFault(run, true, {-1});
         QVERIFY(!QFile::exists(path(QStringLiteral("refused.mp3"))));
+        QCOMPARE(::chmod(encoder.constData(), 0700), 0);
     }
 
 private:

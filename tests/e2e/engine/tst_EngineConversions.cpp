@@ -31,12 +31,13 @@ private:
     // The designed head of a conversion command, then the rest and the quoted output.
     QByteArray conversion(const QString& source, const QByteArray& rest, const QString& out) const
     {
-        return command(ffmpeg(), " -y -i " + quoted(media(source)) + rest + quoted(out));
+        return command(workCopy(m_sandbox), " -y -i " + quoted(media(source)) + rest + quoted(out));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(install(m_sandbox));
         QDir().mkpath(m_sandbox.root() + QStringLiteral("/media"));
         QDir().mkpath(m_sandbox.root() + QStringLiteral("/out"));
         const QStringList tone{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -55,6 +56,10 @@ private Q_SLOTS:
                           pattern("160x120") + QStringList{"-t", "0.5", "-c:v", "flv"}));
         QVERIFY(makeMedia(media(QStringLiteral("audio.flv")),
                           tone + QStringList{"-t", "2", "-c:a", "libmp3lame"}));
+        // Names the encoder's log could be misread by: a line break, then a line like its own.
+        for (const char* name : {"line\nbreak.flv", "fake\n  Duration: 01:00:00.00, start.flv"})
+            QVERIFY(
+                QFile::copy(media(QStringLiteral("sorenson.flv")), media(QString::fromUtf8(name))));
         QFile sorenson(media(QStringLiteral("sorenson.flv")));
         QVERIFY(sorenson.open(QIODevice::ReadOnly));
         const QByteArray whole = sorenson.readAll();
@@ -268,6 +273,8 @@ private Q_SLOTS:
         QTest::newRow("sorenson") << "sorenson.flv" << 3;
         QTest::newRow("odd h264") << "odd h264.flv" << 2;
         QTest::newRow("under a second") << "short.flv" << 1;
+        QTest::newRow("line break in the name") << "line\nbreak.flv" << 3;
+        QTest::newRow("a log line in the name") << "fake\n  Duration: 01:00:00.00, start.flv" << 3;
         QTest::newRow("audio only") << "audio.flv" << 0;
         QTest::newRow("corrupt") << "corrupt.flv" << 0;
         QTest::newRow("missing") << "nothing.flv" << 0;
@@ -285,9 +292,10 @@ private Q_SLOTS:
         old.close();
 
         EngineRun run(m_sandbox);
-        run.writeHandOff(command(ffmpeg(), " -i " + quoted(media(source)) +
-                                               " \t-y -f image2 -t 0.001 " + quoted(bitmap)),
-                         true);
+        run.writeHandOff(
+            command(workCopy(m_sandbox),
+                    " -i " + quoted(media(source)) + " \t-y -f image2 -t 0.001 " + quoted(bitmap)),
+            true);
         run.start();
         QVERIFY(run.waitForExit());
         QCOMPARE(run.messages(), (QList<EngineProtocol::Message>{{ENGINE_DONE, seconds}}));

@@ -42,15 +42,14 @@ void typeTime(VDateTimeEdit& field, int seconds)
 
 WindowSession::WindowSession(TestSandbox& sandbox, int outerHeight)
 {
-    // The program folder holds option.ini and the probe bitmaps, and links to the build's
-    // engine and encoder image.
+    // The program folder holds option.ini and the probe bitmaps, a copy of the build's
+    // engine (which takes probe bitmaps only in its own folder) and a link to its encoder image.
     const QString folder = sandbox.programFolder();
-    const QString bin = QFile::decodeName(qgetenv("REEL_BIN_DIR"));
-    for (const char* name : {"kodex", "mp22.dll"}) {
-        const QString link = folder + QLatin1String(name);
-        if (!QFileInfo::exists(link))
-            QFile::link(bin + QLatin1Char('/') + QLatin1String(name), link);
-    }
+    const QString bin = QFile::decodeName(qgetenv("REEL_BIN_DIR")) + QLatin1Char('/');
+    if (!QFileInfo::exists(folder + QStringLiteral("kodex")))
+        QFile::copy(bin + QStringLiteral("kodex"), folder + QStringLiteral("kodex"));
+    if (!QFileInfo::exists(folder + QStringLiteral("mp22.dll")))
+        QFile::link(bin + QStringLiteral("mp22.dll"), folder + QStringLiteral("mp22.dll"));
     if (outerHeight > 0)
         ProfileFile::writeText(folder + QStringLiteral("option.ini"), QStringLiteral("Status"),
                                QStringLiteral("Height"), QString::number(outerHeight));

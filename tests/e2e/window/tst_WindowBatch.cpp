@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void stopRightAfterConvertLeavesNothing();
     void aFileThatFailsIsNotDone();
     void aTruncatedFileLeavesNothingAndSaysWhy();
+    void aPipeInPlaceOfASourceFails();
     void oneFileAddedTwiceGivesTwoOutputs();
     void quotesAndBackslashesInNamesConvert();
 
@@ -216,7 +219,7 @@ void TestWindowBatch::stopEndsTheRunningFile()
     QVERIFY(QFileInfo::exists(stopEndpoint()));
 
     w.pressConvert();
-    QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Stopped"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
     QVERIFY(!dlg.m_batch.m_bConverting);
     QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Start"));
     QVERIFY(dlg.control(kAddButton)->isEnabled());
@@ -238,7 +241,7 @@ void TestWindowBatch::stopRightAfterConvertLeavesNothing()
     w.click(kBrowseButton);
     w.pressConvert();
     w.pressConvert();
-    QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Stopped"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
     QVERIFY(!w.dlg().m_batch.m_bConverting);
 
     // An engine left running would hold its stop endpoint until its file is written.
@@ -301,6 +304,31 @@ void TestWindowBatch::aTruncatedFileLeavesNothingAndSaysWhy()
     QTRY_VERIFY_WITH_TIMEOUT(row->toolTip(kFileStatus).startsWith("the output is not as long"),
                              10000);
     qInfo("reason: %s", qPrintable(row->toolTip(kFileStatus)));
+}
+
+// A pipe where a source should be never hangs the window: added, it fails its probe; put in
+// place of a listed file, its job fails and the batch goes on.
+void TestWindowBatch::aPipeInPlaceOfASourceFails()
+{
+    WindowSession& w = *m_window;
+    const QString pipe = media("pipe.flv");
+    QFile::remove(pipe);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(w.add({pipe}, kProbeBoundMs));
+    QCOMPARE(w.rowCount(), 0);
+    QCOMPARE(w.boxesCaptioned(QStringLiteral("Warning")).size(), 1);
+    QVERIFY(QFile::remove(pipe));
+
+    QVERIFY(QFile::copy(media("h264 aac.flv"), pipe));
+    QVERIFY(w.add({pipe, media("h264 aac.flv")}, kProbeBoundMs));
+    QCOMPARE(w.rowCount(), 2);
+    QVERIFY(QFile::remove(pipe));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = outputFolder("pipe");
+    QVERIFY(w.convert(folder, kBatchBoundMs));
+    QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Failed"));
+    QCOMPARE(w.cell(1, kFileStatus), QStringLiteral("Done"));
+    QVERIFY(QFile::remove(pipe));
 }
 
 void TestWindowBatch::oneFileAddedTwiceGivesTwoOutputs()

@@ -122,6 +122,34 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
+    // Several keys in one write leave the file as one write per key in that order would; a
+    // line break in any of them refuses the whole write.
+    void severalKeysInOneWrite_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("keys there and missing, other sections")
+            << QByteArray("; hand-off\r\n[command]\r\nM=1\r\nX=keep\r\n[Other]\r\nW=9\r\n");
+        QTest::newRow("last line without a line end") << QByteArray("[Command]\nW=1");
+    }
+
+    void severalKeysInOneWrite()
+    {
+        QFETCH(QByteArray, before);
+        const QList<QPair<QString, QString>> entries{{"W", "42"}, {"C", "ABCD"}, {"M", "0"}};
+        setFile(before);
+        for (const auto& [key, value] : entries)
+            QVERIFY(ProfileFile::writeText(m_path, "Command", key, value));
+        const QByteArray keyByKey = file();
+        setFile(before);
+        QVERIFY(ProfileFile::writeTexts(m_path, "Command", entries));
+        QCOMPARE(file(), keyByKey);
+
+        setFile(before);
+        QVERIFY(!ProfileFile::writeTexts(m_path, "Command", {{"W", "1"}, {"C", "A\nM=1"}}));
+        QCOMPARE(file(), before.isNull() ? QByteArray() : before);
+    }
+
     // The file made by the window's first closing, written key by key.
     void firstClosingOrder()
     {

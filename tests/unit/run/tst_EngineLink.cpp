@@ -195,7 +195,49 @@ private Q_SLOTS:
         link.endRun();
     }
 
-    // The engine's stop endpoint answers "ok" once its encoder has ended.
+    // A run may have a bound of its own (a probe's): past it the run fails, and the link
+    // hangs up on the engine, which then ends itself.
+    void aRunPastItsBoundFails()
+    {
+        EngineLink link;
+        QSignalSpy failures(&link, &EngineLink::runFailed);
+        link.beginRun(100);
+        auto engine = connectEngine(link);
+        QVERIFY(engine);
+        send(*engine, "1224 7002 1\n");
+        QVERIFY(failures.wait(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->state() == QLocalSocket::UnconnectedState, kWaitMs);
+        QVERIFY(!link.runAlive());
+    }
+
+    // A run the window is stopping goes on until its engine is gone, but nothing of it counts.
+    void aHeldRunSaysNothing()
+    {
+        EngineLink link;
+        QSignalSpy messages(&link, &EngineLink::message);
+        QSignalSpy failures(&link, &EngineLink::runFailed);
+        link.beginRun();
+        auto engine = connectEngine(link);
+        QVERIFY(engine);
+        QTRY_VERIFY_WITH_TIMEOUT(link.runAlive(), kWaitMs);
+        link.holdRun();
+        send(*engine, "1224 7002 3\n");
+        QVERIFY(link.runAlive());
+        engine->disconnectFromServer();
+        QTRY_VERIFY_WITH_TIMEOUT(!link.runAlive(), kWaitMs);
+        QCOMPARE(messages.size(), 0);
+        QCOMPARE(failures.size(), 0);
+
+        // The next run is heard again.
+        link.beginRun();
+        auto next = connectEngine(link);
+        QVERIFY(next);
+        send(*next, "1224 7003 0\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, kWaitMs);
+    }
+
+    // The engine's stop endpoint answers "ok" once its encoder has ended; the request waits
+    // for that in the event loop, never beyond its bound.
     void stopWaitsForTheAnswer()
     {
         const QString runtime = RuntimeFolder::path();
@@ -213,19 +255,28 @@ private Q_SLOTS:
             peer->waitForBytesWritten(kWaitMs);
             peer->disconnectFromServer();
         });
+        EngineStop stop;
+        QSignalSpy finished(&stop, &EngineStop::finished);
         // The endpoint may not listen yet; the request tries again while asked to.
-        const bool answered = requestEngineStop(runtime, kWaitMs, [] { return true; });
+        stop.request(runtime, kWaitMs, [] { return true; });
+        QVERIFY(stop.isPending());
+        QVERIFY(finished.wait(kWaitMs));
         engine.join();
-        QVERIFY(answered);
+        QCOMPARE(finished.takeFirst(), (Report{true}));
         QCOMPARE(received, QByteArray("1224 7001 0\n"));
+        QVERIFY(!stop.isPending());
 
-        // No endpoint and no engine left: no answer, and no second try.
-        int asked = 0;
-        QVERIFY(!requestEngineStop(runtime, kWaitMs, [&asked] {
-            ++asked;
-            return false;
-        }));
-        QCOMPARE(asked, 1);
+        // No endpoint and no engine left: no answer, and no waiting for one.
+        stop.request(runtime, 60000, [] { return false; });
+        QVERIFY(finished.wait(kWaitMs));
+        QCOMPARE(finished.takeFirst(), (Report{false}));
+
+        // An engine that listens but never answers: the bound ends the wait.
+        QLocalServer silent;
+        QVERIFY(silent.listen(runtime + "/kodex2"));
+        stop.request(runtime, 100, [] { return true; });
+        QVERIFY(finished.wait(kWaitMs));
+        QCOMPARE(finished.takeFirst(), (Report{false}));
     }
 
 private:

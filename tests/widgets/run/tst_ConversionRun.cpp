@@ -302,11 +302,17 @@ private Q_SLOTS:
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
         w.listRow("/v/c.flv", 10, 0, 10);
-        w.scripts = {connectAndEnd(0), {"connect", "send:7002:4", "stop"}};
+        const QString gate = m_sandbox.root() + "/stop-gate";
+        w.scripts = {connectAndEnd(0), {"connect", "send:7002:4", "gate:" + gate, "stop"}};
         w.dlg.OnConvert();
         QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("40%"), kWaitMs);
+        // Stop asks the engine and returns at once; the row is stopped once the engine said so.
         w.dlg.OnConvert();
-        QCOMPARE(w.statuses(), (QStringList{"Done", "Stopped", "Ready"}));
+        QVERIFY(w.dlg.m_batch.m_bConverting);
+        QCOMPARE(w.status(1), QStringLiteral("40%"));
+        w.dlg.OnConvert(); // a second press while it waits changes nothing
+        writeFile(gate, {});
+        QTRY_COMPARE_WITH_TIMEOUT(w.statuses(), (QStringList{"Done", "Stopped", "Ready"}), kWaitMs);
         QVERIFY(!w.dlg.m_batch.m_bConverting);
         QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
         QCOMPARE(w.dlg.m_progress->value(), 0);
@@ -320,7 +326,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("50%"), kWaitMs);
         QVERIFY(loggedCommand(w.engineLog().at(3)).contains("\"/v/a.flv\""));
         w.dlg.OnConvert();
-        QCOMPARE(w.statuses(), (QStringList{"Stopped", "Stopped", "Ready"}));
+        QTRY_COMPARE_WITH_TIMEOUT(w.statuses(), (QStringList{"Stopped", "Stopped", "Ready"}),
+                                  kWaitMs);
         QVERIFY(w.shell.boxes.isEmpty());
     }
 
@@ -423,7 +430,7 @@ private Q_SLOTS:
         QVERIFY(!w.enabled(1000));
         QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 1, kWaitMs);
         w.dlg.OnConvert();
-        QCOMPARE(w.status(0), QStringLiteral("Stopped"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("Stopped"), kWaitMs);
     }
 
     void enableRules_data()
@@ -793,6 +800,54 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(w.dlg.m_listData->topLevelItemCount(), 1);
         w.dlg.OnConvert();
+    }
+
+    // A hand-off that cannot be written is a job that fails, with one message for the batch
+    // and one for the probe chain; no engine is started on an old one.
+    void handOffThatCannotBeWrittenFails()
+    {
+        RunWindow w(m_sandbox, "no-hand-off");
+        const QString handOff = w.dlg.m_strWorkDir + "kodexx.ini";
+        QFile::remove(handOff);
+        QVERIFY(QDir().mkpath(handOff)); // what no file can be written over
+        const QString failed = "The job could not be handed to the engine:\r\n\r\n" + handOff;
+
+        w.listRow("/v/a.flv", 10, 0, 10);
+        w.listRow("/v/b.flv", 10, 0, 10);
+        w.scripts = {connectAndEnd(0), connectAndEnd(0)};
+        w.dlg.OnConvert();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
+        QVERIFY(w.shell.startedPrograms.isEmpty());
+        QCOMPARE(w.shell.boxes.size(), 2);
+        QCOMPARE(w.shell.boxes[0].text, failed);
+        QVERIFY(w.shell.boxes[1].text.startsWith("2 of 2 files failed to convert."));
+
+        w.shell.boxes.clear();
+        w.addFiles({"/v/c.flv"});
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1010), kWaitMs);
+        QCOMPARE(w.dlg.m_listData->topLevelItemCount(), 2);
+        QCOMPARE(w.shell.boxes.size(), 1);
+        QCOMPARE(w.shell.boxes[0].text, failed);
+        QVERIFY(w.shell.startedPrograms.isEmpty());
+        QVERIFY(QDir(handOff).removeRecursively());
+    }
+
+    // The window writes the hand-off for its owner alone, whatever was there before.
+    void handOffIsOwnerOnly()
+    {
+        RunWindow w(m_sandbox, "owner-only");
+        const QString handOff = w.dlg.m_strWorkDir + "kodexx.ini";
+        writeFile(handOff, "[Command]\nW=1\n");
+        QVERIFY(QFile::setPermissions(handOff, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadGroup | QFile::WriteGroup |
+                                                   QFile::ReadOther | QFile::WriteOther));
+        w.listRow("/v/a.flv", 10, 0, 10);
+        w.scripts = {connectAndEnd(0)};
+        w.dlg.OnConvert();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        QCOMPARE(QFile::permissions(handOff) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
     }
 
 private:

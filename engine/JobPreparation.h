@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/EncoderQuery.h"
+#include "engine/OptionAdaptation.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// Adapts the command to the installed encoder before the run. What adapting needs from the
+// encoder (its codec list, kept in a cache; the source's size and frame rate, remembered
+// from earlier runs) it asks without blocking the event loop, and it can be abandoned at any
+// point.
+class JobPreparation : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Encoder {
+        QString program;              // what to start
+        int descriptor = -1;          // the encoder file, read for the codec cache's key
+        QList<int> passedDescriptors; // what the encoder opens by /proc/self/fd names
+    };
+
+    struct Source {
+        QString path; // as the command names it, for the memory of sources
+        QString name; // the name the encoder opens it by
+        std::optional<OptionAdaptation::SourceFacts> facts; // when already known
+    };
+
+    explicit JobPreparation(QObject* parent = nullptr);
+
+    // options: the command after the encoder. ready() follows, at once when nothing needs
+    // asking.
+    void start(const QList<QByteArray>& options, const Source& source, const Encoder& encoder,
+               const QString& cacheFolder);
+    // Ends what is under way; ready() does not follow.
+    void abort();
+    // What was learned of the source for adapting, for a log; empty when nothing was needed.
+    const QString& sourceNote() const { return m_sourceNote; }
+
+Q_SIGNALS:
+    void ready(const OptionAdaptation::Adapted& adapted);
+
+private:
+    enum class Step { EncoderList, SourceFacts };
+
+    void onAnswer(const QByteArray& text);
+    void adaptWith(const QSet<QByteArray>& encoders);
+    void adaptWithSource(const OptionAdaptation::SourceFacts& facts, const QString& note);
+    void finish(const OptionAdaptation::Adapted& adapted);
+
+    EncoderQuery m_query;
+    Step m_step = Step::EncoderList;
+    bool m_running = false;
+    QList<QByteArray> m_options;
+    Source m_source;
+    Encoder m_encoder;
+    QString m_cacheFolder;
+    QByteArray m_encoderKey;
+    QSet<QByteArray> m_encoders;
+    QString m_sourceNote;
+};

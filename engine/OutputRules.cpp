@@ -1,0 +1,42 @@
+#include "engine/OutputRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace OutputRules
+{
+
+bool isProbeBitmap(const QString& path, const QStringList& folders)
+{
+    static const QRegularExpression numbered(QStringLiteral("^[0-9]+\\.bmp$"));
+    const QFileInfo bitmap(path);
+    if (!QDir::isAbsolutePath(path) || !numbered.match(bitmap.fileName()).hasMatch())
+        return false;
+    const QString folder = QFileInfo(bitmap.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    for (const QString& allowed : folders) {
+        if (folder == QFileInfo(allowed).canonicalFilePath())
+            return true;
+    }
+    return false;
+}
+
+QString refusal(const QString& path, const std::vector<OpenedFile>& sources)
+{
+    struct stat st {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {}; // nothing there yet
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("the output %1 is not a regular file").arg(path);
+    for (const OpenedFile& source : sources) {
+        if (source.isSameFileAs(path))
+            return QStringLiteral("the output %1 is a source of the job").arg(path);
+    }
+    return {};
+}
+
+} // namespace OutputRules

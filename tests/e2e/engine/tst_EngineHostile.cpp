@@ -1,0 +1,287 @@
+#include "tests/e2e/engine/EngineHarness.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace EngineHarness;
+using EngineProtocol::ENGINE_DONE;
+
+namespace
+{
+
+// What each hostile hand-off or encoder does to the sandbox before the engine reads it.
+enum class Hostile {
+    OtherProgram,
+    ShellCommand,
+    EncoderLink,
+    EncoderGroupWritable,
+    EncoderOfAnotherUser,
+    HandOffGroupWritable,
+    HandOffLink,
+    CommandOverCap,
+    ProbeWritesElsewhere,
+    ProbeOfMissingSource,
+    ProbeOfPipe,
+    ConversionOfPipe,
+    ConversionOfFolder,
+    OutputIsSource,
+    OutputIsLinkOfSource,
+    OutputIsSymlink,
+    OutputIsPipe,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Hostile)
+
+// Hand-offs and encoders the engine must not run, given to it directly: each is refused
+// with one line on its error output, and the file it aims at stays as it was.
+class TestEngineHostile : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestEngineHostile(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private:
+    QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
+    QString clip() const { return path(QStringLiteral("clip.flv")); }
+    QString victim() const { return path(QStringLiteral("victim.mp3")); }
+    QString handOff() const { return m_sandbox.documentsFolder() + QStringLiteral("kodexx.ini"); }
+
+    QByteArray conversion(const QString& source, const QString& output) const
+    {
+        return command(workCopy(m_sandbox),
+                       " -y -i " + quoted(source) + " -vn -ab 128k -ac 2 " + quoted(output));
+    }
+    QByteArray probe(const QString& source, const QString& bitmap) const
+    {
+        return command(workCopy(m_sandbox),
+                       " -i " + quoted(source) + " \t-y -f image2 -t 0.001 " + quoted(bitmap));
+    }
+
+    static bool makePipe(const QString& at)
+    {
+        QFile::remove(at);
+        return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
+    }
+
+    // Sets the case up; the command for it, empty when the setting up failed.
+    QByteArray prepare(Hostile hostile)
+    {
+        const QString bitmap = m_sandbox.programFolder() + QStringLiteral("9.bmp");
+        const QByteArray encoder = QFile::encodeName(workCopy(m_sandbox));
+        switch (hostile) {
+        case Hostile::OtherProgram:
+            return quoted(QStringLiteral("/usr/bin/touch")) + " -c " + quoted(victim());
+        case Hostile::ShellCommand:
+            return quoted(QStringLiteral("/bin/sh")) + " -c " + quoted("rm " + victim());
+        case Hostile::EncoderLink:
+            QFile::remove(workCopy(m_sandbox));
+            QFile::link(ffmpeg(), workCopy(m_sandbox));
+            return conversion(clip(), victim());
+        case Hostile::EncoderGroupWritable:
+            ::chmod(encoder.constData(), 0770);
+            return conversion(clip(), victim());
+        case Hostile::EncoderOfAnotherUser:
+            if (::chown(encoder.constData(), 65534, 65534) != 0)
+                return {};
+            return conversion(clip(), victim());
+        case Hostile::HandOffGroupWritable:
+        case Hostile::HandOffLink:
+        case Hostile::CommandOverCap:
+            return conversion(clip(), victim());
+        case Hostile::ProbeWritesElsewhere:
+            return probe(clip(), victim());
+        case Hostile::ProbeOfMissingSource:
+            return probe(path(QStringLiteral("missing.flv")), victim());
+        case Hostile::ProbeOfPipe:
+            if (!makePipe(path(QStringLiteral("pipe.flv"))))
+                return {};
+            return probe(path(QStringLiteral("pipe.flv")), bitmap);
+        case Hostile::ConversionOfPipe:
+            if (!makePipe(path(QStringLiteral("pipe.flv"))))
+                return {};
+            return conversion(path(QStringLiteral("pipe.flv")), victim() + ".new.mp3");
+        case Hostile::ConversionOfFolder:
+            QDir().mkpath(path(QStringLiteral("folder.flv")));
+            return conversion(path(QStringLiteral("folder.flv")), victim() + ".new.mp3");
+        case Hostile::OutputIsSource:
+            return conversion(victim(), victim());
+        case Hostile::OutputIsLinkOfSource:
+            QFile::remove(path(QStringLiteral("hard.mp3")));
+            if (::link(QFile::encodeName(victim()).constData(),
+                       QFile::encodeName(path(QStringLiteral("hard.mp3"))).constData()) != 0)
+                return {};
+            return conversion(victim(), path(QStringLiteral("hard.mp3")));
+        case Hostile::OutputIsSymlink:
+            QFile::remove(path(QStringLiteral("link.mp3")));
+            QFile::link(victim(), path(QStringLiteral("link.mp3")));
+            return conversion(clip(), path(QStringLiteral("link.mp3")));
+        case Hostile::OutputIsPipe:
+            if (!makePipe(path(QStringLiteral("out.mp3"))))
+                return {};
+            return conversion(clip(), path(QStringLiteral("out.mp3")));
+        }
+        return {};
+    }
+
+    // The hand-off itself, once written the window's way.
+    void spoilHandOff(Hostile hostile, EngineRun& run)
+    {
+        const QByteArray ini = QFile::encodeName(handOff());
+        if (hostile == Hostile::HandOffGroupWritable) {
+            QCOMPARE(::chmod(ini.constData(), 0620), 0);
+        } else if (hostile == Hostile::HandOffLink) {
+            QVERIFY(QFile::rename(handOff(), path(QStringLiteral("real.ini"))));
+            QVERIFY(QFile::link(path(QStringLiteral("real.ini")), handOff()));
+        } else if (hostile == Hostile::CommandOverCap) {
+            // Half a megabyte of command: two letters a byte, one past the cap.
+            const QByteArray padding(EngineProtocol::kMaxEncodedCommand / 2 + 1, 'x');
+            run.writeHandOff(command(workCopy(m_sandbox), " -metadata title=" + padding +
+                                                              " -y -i " + quoted(clip()) + " -vn " +
+                                                              quoted(victim())),
+                             false);
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(install(m_sandbox));
+        QVERIFY(
+            makeMedia(clip(), {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi",
+                               "-i", "sine", "-t", "1", "-c:v", "flv", "-c:a", "libmp3lame"}));
+    }
+
+    void init()
+    {
+        // The victim: a file of the user's that the hostile command aims at.
+        QFile file(victim());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("precious");
+        file.flush();
+        QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000),
+                                 QFileDevice::FileModificationTime));
+    }
+
+    void cleanup()
+    {
+        QFile::remove(workCopy(m_sandbox));
+        QVERIFY(QFile::copy(ffmpeg(), workCopy(m_sandbox)));
+        QVERIFY(QFile::setPermissions(workCopy(m_sandbox), QFileDevice::ReadOwner |
+                                                               QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner));
+        QFile::remove(handOff());
+    }
+
+    void refusedAndTheVictimUntouched_data()
+    {
+        QTest::addColumn<Hostile>("hostile");
+        QTest::addColumn<bool>("probe");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QList<int>>("reports"); // what the window hears
+
+        const QList<int> failed{-1};
+        const QList<int> noLength{0};
+        const QList<int> nothing;
+        QTest::newRow("another program as the encoder")
+            << Hostile::OtherProgram << false << "is not the work copy" << failed;
+        QTest::newRow("a shell as the encoder")
+            << Hostile::ShellCommand << false << "is not the work copy" << failed;
+        QTest::newRow("work copy is a link")
+            << Hostile::EncoderLink << false << "is a link" << failed;
+        QTest::newRow("work copy writable by the group")
+            << Hostile::EncoderGroupWritable << false << "can be changed by other users" << failed;
+        QTest::newRow("work copy of another user")
+            << Hostile::EncoderOfAnotherUser << false << "belongs to another user" << failed;
+        // A hand-off someone else may have written names no window worth answering.
+        QTest::newRow("hand-off writable by the group")
+            << Hostile::HandOffGroupWritable << false << "can be changed by other users" << nothing;
+        QTest::newRow("hand-off is a link")
+            << Hostile::HandOffLink << false << "is a link" << nothing;
+        QTest::newRow("command longer than the cap")
+            << Hostile::CommandOverCap << false << "longer than" << failed;
+        QTest::newRow("probe writing a file of the user's")
+            << Hostile::ProbeWritesElsewhere << true << "a probe writes a numbered bitmap"
+            << noLength;
+        QTest::newRow("probe of a missing source writing a file of the user's")
+            << Hostile::ProbeOfMissingSource << true << "is missing" << noLength;
+        QTest::newRow("probe of a pipe")
+            << Hostile::ProbeOfPipe << true << "is not a regular file" << noLength;
+        QTest::newRow("conversion of a pipe")
+            << Hostile::ConversionOfPipe << false << "is not a regular file" << failed;
+        QTest::newRow("conversion of a folder")
+            << Hostile::ConversionOfFolder << false << "is not a regular file" << failed;
+        QTest::newRow("output is the source")
+            << Hostile::OutputIsSource << false << "is a source of the job" << failed;
+        QTest::newRow("output is a hard link of the source")
+            << Hostile::OutputIsLinkOfSource << false << "is a source of the job" << failed;
+        QTest::newRow("output is a link to a file of the user's")
+            << Hostile::OutputIsSymlink << false << "is not a regular file" << failed;
+        QTest::newRow("output is a pipe")
+            << Hostile::OutputIsPipe << false << "is not a regular file" << failed;
+    }
+
+    void refusedAndTheVictimUntouched()
+    {
+        QFETCH(Hostile, hostile);
+        QFETCH(bool, probe);
+        QFETCH(QString, says);
+        QFETCH(QList<int>, reports);
+
+        if (hostile == Hostile::EncoderOfAnotherUser && ::getuid() != 0)
+            QSKIP("needs root to give the work copy to another user");
+        EngineRun run(m_sandbox);
+        const QByteArray command = prepare(hostile);
+        QVERIFY(!command.isEmpty());
+        run.writeHandOff(command, probe);
+        spoilHandOff(hostile, run);
+        run.start();
+        // Refused before anything runs: a pipe is never waited on.
+        QVERIFY(run.waitForExit(15000));
+        QCOMPARE(run.exitCode(), 2);
+        QCOMPARE(run.values(ENGINE_DONE), reports);
+        const QByteArray err = run.standardError();
+        QVERIFY2(err.startsWith("kodex: ") && err.count('\n') == 1 && err.contains(says.toUtf8()),
+                 err.constData());
+
+        QFile file(victim());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("precious"));
+        QCOMPARE(QFileInfo(victim()).lastModified(), QDateTime::fromSecsSinceEpoch(1000000000));
+        QVERIFY(!QFile::exists(victim() + ".new.mp3"));
+    }
+
+    // A hand-off is taken as it is read: when the window cannot write the next one, the
+    // engine finds none, rather than the last job again.
+    void aHandOffIsRunOnce()
+    {
+        const QString out = path(QStringLiteral("once.mp3"));
+        EngineRun first(m_sandbox);
+        first.writeHandOff(conversion(clip(), out), false);
+        first.start();
+        QVERIFY(first.waitForExit());
+        QCOMPARE(first.values(ENGINE_DONE), QList<int>{0});
+        QVERIFY(!QFile::exists(handOff()));
+        QVERIFY(QFile::remove(out));
+
+        EngineRun again(m_sandbox);
+        again.start();
+        QVERIFY(again.waitForExit(15000));
+        QCOMPARE(again.exitCode(), 2);
+        QVERIFY2(again.standardError().contains("no hand-off file"), again.standardError());
+        QVERIFY(!QFile::exists(out));
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestEngineHostile, QCoreApplication)
+#include "tst_EngineHostile.moc"

@@ -1,0 +1,129 @@
+#include "contract/CStringEntry.h"
+#include "contract/EngineProtocol.h"
+#include "contract/HandOff.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(HandOff::Status)
+
+// The hand-off file between the window and the engine: private to its user, read in one go,
+// and taken away by the engine as it reads it.
+class TestHandOff : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestHandOff(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private:
+    QString handOff() const { return m_sandbox.root() + QStringLiteral("/kodexx.ini"); }
+
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat st {
+        };
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        QFile::remove(handOff());
+        QDir(handOff()).removeRecursively();
+    }
+
+    // Written owner-only, a more open old file included; read back as written; taken once.
+    void writtenPrivateReadBackTakenOnce()
+    {
+        QFile old(handOff());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("; the user's note\n[Command]\nW=7\n");
+        old.close();
+        QCOMPARE(::chmod(QFile::encodeName(handOff()).constData(), 0666), 0);
+
+        const QByteArray command = "\"/w/mp22.dll\" -y -i \"/v/a b.flv\" \"/o/a b.mp4\"";
+        QVERIFY(HandOff::write(handOff(), 4242, CStringEntry(), command, true));
+        QCOMPARE(modeOf(handOff()), mode_t(0600));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QVERIFY(old.readAll().startsWith("; the user's note\n"));
+        old.close();
+
+        const HandOff read = HandOff::read(handOff());
+        QCOMPARE(read.status, HandOff::Status::Read);
+        QCOMPARE(read.window, 4242);
+        QCOMPARE(read.command, command);
+        QVERIFY(read.probe);
+        QVERIFY(QFile::exists(handOff()));
+
+        QCOMPARE(HandOff::take(handOff()).command, command);
+        QVERIFY(!QFile::exists(handOff()));
+        QCOMPARE(HandOff::take(handOff()).status, HandOff::Status::Missing);
+    }
+
+    // What stands where the file should be is not written through, and the write says so.
+    void writeRefuses_data()
+    {
+        QTest::addColumn<bool>("link"); // else a folder
+        QTest::newRow("a link") << true;
+        QTest::newRow("a folder") << false;
+    }
+
+    void writeRefuses()
+    {
+        QFETCH(bool, link);
+        const QString target = m_sandbox.root() + QStringLiteral("/target");
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("kept");
+        file.close();
+        if (link)
+            QVERIFY(QFile::link(target, handOff()));
+        else
+            QVERIFY(QDir().mkpath(handOff()));
+        QVERIFY(!HandOff::write(handOff(), 1, CStringEntry(), "\"e\" -i a b", false));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+    }
+
+    // A file others may change, or a command past the cap, is not taken as a job.
+    void readRefuses_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("commandBytes");
+        QTest::addColumn<HandOff::Status>("status");
+        const int atCap = int(EngineProtocol::kMaxEncodedCommand / 2);
+        QTest::newRow("group may write") << 0620 << 10 << HandOff::Status::Untrusted;
+        QTest::newRow("others may write") << 0602 << 10 << HandOff::Status::Untrusted;
+        QTest::newRow("others may read") << 0644 << 10 << HandOff::Status::Read;
+        QTest::newRow("command at the cap") << 0600 << atCap << HandOff::Status::Read;
+        QTest::newRow("command past the cap") << 0600 << atCap + 1 << HandOff::Status::Garbled;
+    }
+
+    void readRefuses()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, commandBytes);
+        QFETCH(HandOff::Status, status);
+        QVERIFY(HandOff::write(handOff(), 1, CStringEntry(), QByteArray(commandBytes, 'x'), false));
+        QCOMPARE(::chmod(QFile::encodeName(handOff()).constData(), mode_t(mode)), 0);
+        const HandOff read = HandOff::take(handOff());
+        QCOMPARE(read.status, status);
+        if (status == HandOff::Status::Read)
+            QCOMPARE(read.command.size(), commandBytes);
+        else
+            QVERIFY(!read.problem.isEmpty());
+        // Only a file of the user's own is taken away.
+        QCOMPARE(QFile::exists(handOff()), status == HandOff::Status::Untrusted);
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestHandOff, QCoreApplication)
+#include "tst_HandOff.moc"
