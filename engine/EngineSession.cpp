@@ -93,8 +93,8 @@ QString EngineSession::checkProbeOutput(const QString& output) const
     // writable.
     const QStringList folders{
         QCoreApplication::applicationDirPath(),
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-            QLatin1Char('/') + QLatin1String(EngineProtocol::kUserSubfolder)};
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') +
+            QLatin1String(EngineProtocol::kUserSubfolder)};
     if (!OutputRules::isProbeBitmap(output, folders))
         return QStringLiteral("a probe writes a numbered bitmap in %1, not %2")
             .arg(folders.join(QStringLiteral(" or ")), output);

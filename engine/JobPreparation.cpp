@@ -22,7 +22,8 @@ QString describe(const OptionAdaptation::SourceFacts& facts)
 
 JobPreparation::JobPreparation(QObject* parent) : QObject(parent)
 {
-    connect(&m_query, &EncoderQuery::finished, this, &JobPreparation::onAnswer);
+    connect(&m_listQuery, &EncoderQuery::finished, this, &JobPreparation::onEncoderList);
+    connect(&m_sourceQuery, &EncoderQuery::finished, this, &JobPreparation::onSourceLog);
 }
 
 void JobPreparation::start(const QList<QByteArray>& options, const Source& source,
@@ -43,30 +44,34 @@ void JobPreparation::start(const QList<QByteArray>& options, const Source& sourc
         adaptWith(*cached);
         return;
     }
-    m_step = Step::EncoderList;
-    m_query.start(encoder.program, {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")},
-                  EncoderQuery::Channel::Output, encoder.passedDescriptors);
+    m_listQuery.start(encoder.program,
+                      {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")},
+                      EncoderQuery::Channel::Output, encoder.passedDescriptors);
 }
 
 void JobPreparation::abort()
 {
-    m_query.abort();
+    m_listQuery.abort();
+    m_sourceQuery.abort();
     m_running = false;
 }
 
-void JobPreparation::onAnswer(const QByteArray& text)
+void JobPreparation::onEncoderList(const QByteArray& listing)
 {
     if (!m_running)
         return;
-    if (m_step == Step::EncoderList) {
-        const QSet<QByteArray> names = EncoderList::parseListing(text);
-        if (!names.isEmpty() && !m_encoderKey.isEmpty())
-            EncoderList::writeCache(m_cacheFolder, m_encoderKey, names);
-        adaptWith(names);
+    const QSet<QByteArray> names = EncoderList::parseListing(listing);
+    if (!names.isEmpty() && !m_encoderKey.isEmpty())
+        EncoderList::writeCache(m_cacheFolder, m_encoderKey, names);
+    adaptWith(names);
+}
+
+void JobPreparation::onSourceLog(const QByteArray& log)
+{
+    if (!m_running)
         return;
-    }
     EncoderReport report;
-    for (const QByteArray& line : text.split('\n'))
+    for (const QByteArray& line : log.split('\n'))
         report.addLine(line);
     const OptionAdaptation::SourceFacts facts = report.sourceFacts();
     adaptWithSource(facts, describe(facts));
@@ -89,11 +94,10 @@ void JobPreparation::adaptWith(const QSet<QByteArray>& encoders)
         adaptWithSource(*remembered, describe(*remembered) + QStringLiteral(" (remembered)"));
         return;
     }
-    m_step = Step::SourceFacts;
-    m_query.start(m_encoder.program,
-                  {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"),
-                   m_source.name},
-                  EncoderQuery::Channel::Log, m_encoder.passedDescriptors);
+    m_sourceQuery.start(m_encoder.program,
+                        {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                         QStringLiteral("-i"), m_source.name},
+                        EncoderQuery::Channel::Log, m_encoder.passedDescriptors);
 }
 
 void JobPreparation::adaptWithSource(const OptionAdaptation::SourceFacts& facts,

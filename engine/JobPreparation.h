@@ -46,15 +46,15 @@ Q_SIGNALS:
     void ready(const OptionAdaptation::Adapted& adapted);
 
 private:
-    enum class Step { EncoderList, SourceFacts };
-
-    void onAnswer(const QByteArray& text);
+    void onEncoderList(const QByteArray& listing);
+    void onSourceLog(const QByteArray& log);
     void adaptWith(const QSet<QByteArray>& encoders);
     void adaptWithSource(const OptionAdaptation::SourceFacts& facts, const QString& note);
     void finish(const OptionAdaptation::Adapted& adapted);
 
-    EncoderQuery m_query;
-    Step m_step = Step::EncoderList;
+    // One query each: a process is not started again from its own end.
+    EncoderQuery m_listQuery;
+    EncoderQuery m_sourceQuery;
     bool m_running = false;
     QList<QByteArray> m_options;
     Source m_source;

@@ -298,9 +298,9 @@ private:
         const QString out =
             output(QStringLiteral("%1.%2").arg(tag, QLatin1String(format.extension)));
         EngineRun run(m_sandbox);
-        run.writeHandOff(
-            command(ffmpeg(), " -y -i " + quoted(media(sourceName)) + format.options + quoted(out)),
-            false);
+        run.writeHandOff(command(workCopy(m_sandbox), " -y -i " + quoted(media(sourceName)) +
+                                                          format.options + quoted(out)),
+                         false);
         run.start();
         if (!run.waitForExit())
             return {};
@@ -313,6 +313,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(install(m_sandbox));
         QDir().mkpath(m_sandbox.root() + QStringLiteral("/media"));
         QDir().mkpath(m_sandbox.root() + QStringLiteral("/out"));
         const QStringList sorenson{QStringLiteral("-c:v"), QStringLiteral("flv")};
@@ -422,7 +423,7 @@ private Q_SLOTS:
         QVERIFY(
             text.contains("adapted: video filter scale=320:180,pad=320:240:0:30,setsar=1 added"));
         // The first conversion of a source reads it; later ones remember what was read.
-        QVERIFY(text.contains("source: 640x360, 60 fps, sample aspect 1\n"));
+        QVERIFY2(text.contains("source: 640x360, 60 fps, sample aspect 1\n"), text.constData());
         QVERIFY(text.contains("source: 640x360, 60 fps, sample aspect 1 (remembered)\n"));
         QVERIFY(text.contains("source: 480x360, 60 fps, sample aspect 1.33333\n"));
     }
@@ -433,10 +434,10 @@ private Q_SLOTS:
         const QString source = media(QStringLiteral("listed.flv"));
         QVERIFY(QFile::copy(media(QStringLiteral("wide60.flv")), source));
         EngineRun probeRun(m_sandbox);
-        probeRun.writeHandOff(command(ffmpeg(), " -i " + quoted(source) +
-                                                    " \t-y -f image2 -t 0.001 " +
-                                                    quoted(output(QStringLiteral("1.bmp")))),
-                              true);
+        probeRun.writeHandOff(
+            command(workCopy(m_sandbox), " -i " + quoted(source) + " \t-y -f image2 -t 0.001 " +
+                                             quoted(m_sandbox.programFolder() + "1.bmp")),
+            true);
         probeRun.start();
         QVERIFY(probeRun.waitForExit());
         QCOMPARE(probeRun.values(ENGINE_DONE), QList<int>{2});

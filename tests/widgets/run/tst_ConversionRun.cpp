@@ -821,7 +821,7 @@ private Q_SLOTS:
         QVERIFY(w.shell.startedPrograms.isEmpty());
         QCOMPARE(w.shell.boxes.size(), 2);
         QCOMPARE(w.shell.boxes[0].text, failed);
-        QVERIFY(w.shell.boxes[1].text.startsWith("2 of 2 files failed to convert."));
+        QCOMPARE(w.shell.boxes[1].text, QStringLiteral("No file has been converted."));
 
         w.shell.boxes.clear();
         w.addFiles({"/v/c.flv"});
