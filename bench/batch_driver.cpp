@@ -1,7 +1,10 @@
 // Runs one batch through the real main window, as a user would: the output type chosen when
 // one is given, Add answered with the given files, "..." with the given folder, then Convert
 // (unless only the adding is timed); the engine and encoder are the real ones beside the
-// program. Prints how long probing and converting took, in milliseconds.
+// program. Prints how long probing and converting took, in milliseconds, the processor time
+// the conversion took: the window's, and that of every engine with its encoder (the detached
+// engines are collected here, as their nearest ancestor that reaps orphans), and the window's
+// peak resident memory.
 // Usage: batch_driver [--type <output type index>] [--probe-only]
 //                     <program folder> <output folder> <file.flv>...
 #include "app/ClipmillDlg.h"
@@ -17,6 +20,9 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <functional>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -47,10 +53,35 @@ void press(CClipmillDlg& dlg, int id)
     qobject_cast<QAbstractButton*>(dlg.control(id))->click();
 }
 
+qint64 processorMs(int who)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    qint64 ms = 0;
+    for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+        ms += qint64(t.tv_sec) * 1000 + t.tv_usec / 1000;
+    return ms;
+}
+
+// Processor time so far, in milliseconds: this process's, and that of every engine started
+// so far (with its encoder), once all have ended and been waited for here.
+struct Processor {
+    qint64 window = 0;
+    qint64 engines = 0;
+};
+
+Processor processorOnceAllEnded()
+{
+    while (::waitpid(-1, nullptr, 0) > 0) {
+    }
+    return {processorMs(RUSAGE_SELF), processorMs(RUSAGE_CHILDREN)};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     int outputType = -1;
@@ -99,14 +130,21 @@ int main(int argc, char** argv)
     }
 
     press(dlg, kBrowseButton);
+    const Processor before = processorOnceAllEnded();
     phase.restart();
     press(dlg, kConvertButton);
     const bool converted = runUntil([&] { return shell.completed; });
     const qint64 convertMs = phase.elapsed();
+    const Processor after = processorOnceAllEnded();
     int done = 0;
     for (int row = 0; row < dlg.m_listFiles->topLevelItemCount(); ++row)
         done += dlg.m_listFiles->topLevelItem(row)->text(kFileStatus) == QLatin1String("Done");
-    std::printf("probe_ms %lld\nconvert_ms %lld\ndone %d\n", probeMs, convertMs, done);
+    rusage window{};
+    ::getrusage(RUSAGE_SELF, &window);
+    std::printf("probe_ms %lld\nconvert_ms %lld\nconvert_window_cpu_ms %lld\n"
+                "convert_engines_cpu_ms %lld\nwindow_rss_kb %ld\ndone %d\n",
+                probeMs, convertMs, after.window - before.window, after.engines - before.engines,
+                window.ru_maxrss, done);
     if (!converted || done != dlg.m_listFiles->topLevelItemCount()) {
         std::fprintf(stderr, "the batch did not complete: %s\n",
                      qPrintable(shell.warnings.join("; ")));

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace EngineHarness;
 
@@ -166,10 +167,13 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a video\n");
         text.close();
+        // A pipe would keep an encoder reading for ever: it is refused before any starts.
+        const QString pipe = path("bad/pipe.flv");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
         const QString out = outputFolder(QStringLiteral("failing"));
-        const Run r =
-            run({"--type", "avi", "-j", "2", "--json", "-o", out, truncated, whole, garbage});
+        const Run r = run(
+            {"--type", "avi", "-j", "2", "--json", "-o", out, truncated, whole, garbage, pipe});
         QCOMPARE(r.exitCode, 1);
         const QList<QJsonObject> results = jsonLines(r.out);
         QCOMPARE(resultFor(results, whole).value("status").toString(), QStringLiteral("converted"));
@@ -184,6 +188,8 @@ private Q_SLOTS:
         QCOMPARE(unreadable.value("status").toString(), QStringLiteral("failed"));
         QVERIFY2(unreadable.value("reason").toString().startsWith("not readable: "),
                  qPrintable(unreadable.value("reason").toString()));
+        const QString pipeReason = resultFor(results, pipe).value("reason").toString();
+        QVERIFY2(pipeReason.endsWith("is not a regular file"), qPrintable(pipeReason));
         // The end lists the failures with their reasons.
         const QByteArray list = r.err.mid(r.err.indexOf("\nfailed:\n"));
         QVERIFY2(list.contains(truncated.toUtf8() + ": the output is not as long as the job") &&
