@@ -172,8 +172,8 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
         const QString out = outputFolder(QStringLiteral("failing"));
-        const Run r = run(
-            {"--type", "avi", "-j", "2", "--json", "-o", out, truncated, whole, garbage, pipe});
+        const Run r =
+            run({"--type", "avi", "-j", "2", "--json", "-o", out, truncated, whole, garbage, pipe});
         QCOMPARE(r.exitCode, 1);
         const QList<QJsonObject> results = jsonLines(r.out);
         QCOMPARE(resultFor(results, whole).value("status").toString(), QStringLiteral("converted"));

@@ -58,12 +58,13 @@ private Q_SLOTS:
         EngineRun run(m_sandbox);
         // The source looped and read in real time for a minute: the encoder outlasts every
         // wait below unless the stop ends it.
-        run.writeHandOff(command(workCopy(m_sandbox), " -y -stream_loop -1 -re -i " +
-                                               quoted(path(QStringLiteral("clip.flv"))) +
-                                               " -t 60 -f mp4 -vcodec libx264 -acodec libfaac "
-                                               "-ac 2 " +
-                                               quoted(out)),
-                         false);
+        run.writeHandOff(
+            command(workCopy(m_sandbox), " -y -stream_loop -1 -re -i " +
+                                             quoted(path(QStringLiteral("clip.flv"))) +
+                                             " -t 60 -f mp4 -vcodec libx264 -acodec libfaac "
+                                             "-ac 2 " +
+                                             quoted(out)),
+            false);
         run.start();
         QVERIFY(run.waitForMessage(ENGINE_PROGRESS, 15000));
         QVERIFY(!processesMentioning(out).isEmpty());

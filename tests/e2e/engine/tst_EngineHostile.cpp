@@ -211,7 +211,8 @@ private Q_SLOTS:
             << Hostile::ProbeWritesElsewhere << true << "a probe writes a numbered bitmap"
             << noLength;
         QTest::newRow("probe of a missing source writing a file of the user's")
-            << Hostile::ProbeOfMissingSource << true << "a probe writes a numbered bitmap" << noLength;
+            << Hostile::ProbeOfMissingSource << true << "a probe writes a numbered bitmap"
+            << noLength;
         QTest::newRow("probe of a pipe")
             << Hostile::ProbeOfPipe << true << "is not a regular file" << noLength;
         QTest::newRow("conversion of a pipe")
