@@ -147,15 +147,16 @@ void EncoderJob::stop()
     QMetaObject::invokeMethod(this, &EncoderJob::finished, Qt::QueuedConnection);
 }
 
-// A probe comes before every conversion of a source: what any run read of the source
-// spares a later conversion a run of its own.
+// A probe comes before every conversion of a source: what a run read of a source not yet
+// known spares a later conversion a run of its own. It is kept once the job's end is out,
+// so that no end report waits on the disk.
 void EncoderJob::onRunnerFinished()
 {
     m_over = true;
-    if (m_runner.report().inputVideoSize())
+    Q_EMIT finished();
+    if (!m_preparation.sourceWasKnown() && m_runner.report().inputVideoSize())
         SourceMemory::rememberFile(m_setup.cacheFolder, sourcePathOf(m_adapted.arguments),
                                    m_runner.report().sourceFacts());
-    Q_EMIT finished();
 }
 
 QString EncoderJob::outputPath() const

@@ -34,6 +34,7 @@ void JobPreparation::start(const QList<QByteArray>& options, const Source& sourc
     m_encoder = encoder;
     m_cacheFolder = cacheFolder;
     m_sourceNote.clear();
+    m_sourceWasKnown = source.facts.has_value();
     m_running = true;
     if (!OptionAdaptation::needsEncoderList(options)) {
         adaptWith({});
@@ -91,6 +92,7 @@ void JobPreparation::adaptWith(const QSet<QByteArray>& encoders)
     }
     // A probe comes before every conversion of a source: what it read spares a run here.
     if (const auto remembered = SourceMemory::recallFile(m_cacheFolder, m_source.path)) {
+        m_sourceWasKnown = true;
         adaptWithSource(*remembered, describe(*remembered) + QStringLiteral(" (remembered)"));
         return;
     }

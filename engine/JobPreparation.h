@@ -41,6 +41,8 @@ public:
     void abort();
     // What was learned of the source for adapting, for a log; empty when nothing was needed.
     const QString& sourceNote() const { return m_sourceNote; }
+    // True when the source's facts were given or remembered, not read by this preparation.
+    bool sourceWasKnown() const { return m_sourceWasKnown; }
 
 Q_SIGNALS:
     void ready(const OptionAdaptation::Adapted& adapted);
@@ -63,4 +65,5 @@ private:
     QByteArray m_encoderKey;
     QSet<QByteArray> m_encoders;
     QString m_sourceNote;
+    bool m_sourceWasKnown = false;
 };

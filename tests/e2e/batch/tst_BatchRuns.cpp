@@ -80,14 +80,6 @@ private:
         return {};
     }
 
-    static bool makeClip(const QString& file, int seconds, const char* size = "320x240")
-    {
-        return makeMedia(file,
-                         {"-f", "lavfi", "-i", QStringLiteral("testsrc=size=%1:rate=25").arg(size),
-                          "-f", "lavfi", "-i", "sine", "-t", QString::number(seconds), "-c:v",
-                          "flv", "-c:a", "libmp3lame"});
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {

@@ -154,6 +154,14 @@ bool makeMedia(const QString& path, const QStringList& args)
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+bool makeClip(const QString& path, int seconds, const char* size, int rate)
+{
+    return makeMedia(path, {"-f", "lavfi", "-i",
+                            QStringLiteral("testsrc=size=%1:rate=%2").arg(size).arg(rate), "-f",
+                            "lavfi", "-i", "sine", "-t", QString::number(seconds), "-c:v", "flv",
+                            "-c:a", "libmp3lame"});
+}
+
 QJsonObject probe(const QString& path)
 {
     QProcess p;

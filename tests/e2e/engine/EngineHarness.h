@@ -66,6 +66,8 @@ QString workCopy(const TestSandbox& sandbox);
 QString runtimeFolder();
 // Makes a media file with the encoder: ffmpeg -y <args> <path>.
 bool makeMedia(const QString& path, const QStringList& args);
+// A test picture with a tone, Sorenson video and MP3 sound, as most sources are.
+bool makeClip(const QString& path, int seconds, const char* size = "320x240", int rate = 25);
 // ffprobe's view of a file (format and streams), empty when it cannot read it.
 QJsonObject probe(const QString& path);
 // The first stream of the given type ("video", "audio") in a probe, empty when none.

@@ -154,9 +154,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(install(m_sandbox));
-        QVERIFY(
-            makeMedia(clip(), {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi",
-                               "-i", "sine", "-t", "1", "-c:v", "flv", "-c:a", "libmp3lame"}));
+        QVERIFY(makeClip(clip(), 1, "160x120", 10));
     }
 
     void init()

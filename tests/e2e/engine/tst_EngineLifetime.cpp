@@ -144,9 +144,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(install(m_sandbox));
-        QVERIFY(makeMedia(path(QStringLiteral("clip.flv")),
-                          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
-                           "sine", "-t", "3", "-c:v", "flv", "-c:a", "libmp3lame"}));
+        QVERIFY(makeClip(path(QStringLiteral("clip.flv")), 3));
     }
 
     // The window hangs up mid-job (it ended the run, as a stop past its bound does): the
