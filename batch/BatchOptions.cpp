@@ -8,6 +8,21 @@ namespace
 
 constexpr char kDefaultEncoderName[] = "ffmpeg";
 
+constexpr char kUsageEnd[] =
+    "\n"
+    "Each output is named after its source, with the extension of the output type, in the\n"
+    "output folder; that folder must exist, it is not created.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    every file was converted (or its command printed)\n"
+    "  1    a file failed, or no file was found; each is named with its reason\n"
+    "  2    bad usage\n"
+    "  130  stopped by Ctrl-C; half-written outputs are removed\n"
+    "\n"
+    "Examples:\n"
+    "  $ reelpress-batch --format \"iPod (H.264)\" -o ~/Videos/ipod ~/Videos/flash\n"
+    "  $ reelpress-batch --print-commands --type avi -r -o /shared/out /shared/flash | parallel\n";
+
 struct Parser {
     QCommandLineParser parser;
     QCommandLineOption recursive{{"r", "recursive"}, "Search the folders' subfolders too."};
@@ -29,8 +44,10 @@ struct Parser {
     QCommandLineOption channels{"channels", "Audio channels: mono or stereo.", "name"};
     QCommandLineOption trim{"trim", "Convert only this part of each file (hh:mm:ss-hh:mm:ss).",
                             "range"};
-    QCommandLineOption out{{"o", "out"}, "Output folder (default: the current folder).", "dir"};
+    QCommandLineOption out{
+        {"o", "out"}, "Output folder, which must exist (default: the current folder).", "dir"};
     QCommandLineOption json{"json", "Write one JSON object per file to standard output."};
+    QCommandLineOption quiet{{"q", "quiet"}, "Write only errors to standard error."};
     QCommandLineOption printCommands{
         "print-commands",
         "Print one encoder command line per file for a POSIX shell instead of running them."};
@@ -39,13 +56,14 @@ struct Parser {
     QCommandLineOption listProfiles{"list-profiles",
                                     "Print the output types, formats, sizes and bitrates."};
     QCommandLineOption help{{"h", "help"}, "Show this help."};
+    QCommandLineOption version{"version", "Show the version."};
 
     Parser()
     {
         parser.setApplicationDescription(
             "Converts Flash videos (.flv) with the profiles of Reelpress, several at a time.");
         parser.addOptions({recursive, jobs, type, format, size, quality, bitrate, channels, trim,
-                           out, json, printCommands, encoder, listProfiles, help});
+                           out, json, quiet, printCommands, encoder, listProfiles, help, version});
         parser.addPositionalArgument("files", "Files, and folders to search for .flv files.",
                                      "FILE...");
     }
@@ -85,7 +103,16 @@ std::optional<TrimRange> parseTrim(const QString& text)
 QString batchUsage()
 {
     Parser p;
-    return p.parser.helpText();
+    // The program's own name, wherever it was started from.
+    QString text = p.parser.helpText();
+    text.replace(0, text.indexOf(QLatin1Char('\n')),
+                 QStringLiteral("Usage: reelpress-batch [options] FILE..."));
+    return text + QString::fromUtf8(kUsageEnd);
+}
+
+QString batchVersion()
+{
+    return QStringLiteral("reelpress-batch " REEL_VERSION "\n");
 }
 
 ParsedArguments parseBatchArguments(const QStringList& arguments)
@@ -102,6 +129,8 @@ ParsedArguments parseBatchArguments(const QStringList& arguments)
         return parsed;
     };
     o.help = p.parser.isSet(p.help);
+    o.version = p.parser.isSet(p.version);
+    o.quiet = p.parser.isSet(p.quiet);
     o.listProfiles = p.parser.isSet(p.listProfiles);
     o.paths = p.parser.positionalArguments();
     o.recursive = p.parser.isSet(p.recursive);
@@ -143,7 +172,7 @@ ParsedArguments parseBatchArguments(const QStringList& arguments)
     if (o.json && o.printCommands)
         return refuse(QStringLiteral("--json and --print-commands both write to standard "
                                      "output; choose one"));
-    if (o.help || o.listProfiles)
+    if (o.help || o.version || o.listProfiles)
         return parsed;
     if (o.paths.isEmpty())
         return refuse(QStringLiteral("no files given"));

@@ -18,8 +18,10 @@ struct BatchOptions {
     bool json = false;
     bool printCommands = false;
     QString encoderName; // what printed commands name as the encoder
+    bool quiet = false;  // only errors on standard error
     bool listProfiles = false;
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedArguments {
@@ -32,6 +34,8 @@ ParsedArguments parseBatchArguments(const QStringList& arguments);
 
 // The --help text.
 QString batchUsage();
+// The --version text.
+QString batchVersion();
 
 // "hh:mm:ss-hh:mm:ss" (hours of any length, minutes and seconds below 60) with the end after
 // the start; nothing for anything else.

@@ -62,10 +62,9 @@ std::optional<int> BatchSession::begin()
         WorkFolders::withTrailingSeparator(QFileInfo(folder).absoluteFilePath());
 
     const SourceFiles sources = gatherSourceFiles(m_options.paths, m_options.recursive);
-    m_missing = sources.missing;
-    if (sources.files.isEmpty() && m_missing.isEmpty()) {
-        say(QStringLiteral("reelpress-batch: no .flv files found\n"));
-        return kExitConverted;
+    if (sources.files.isEmpty() && sources.missing.isEmpty()) {
+        say(QStringLiteral("reelpress-batch: %1\n").arg(nothingFoundReason()));
+        return kExitSomeFailed;
     }
 
     const QString programFolder =
@@ -83,20 +82,22 @@ std::optional<int> BatchSession::begin()
         return kExitSomeFailed;
     }
 
-    const QStringList outputs = plannedOutputs(
-        sources.files, outputFolder, m_context.settings.outputType, m_context.settings.videoFormat);
+    // Paths that name nothing are failed files of the run, counted with the others.
+    QStringList outputs(sources.missing.size());
+    outputs += plannedOutputs(sources.files, outputFolder, m_context.settings.outputType,
+                              m_context.settings.videoFormat);
     const int jobs = m_options.jobs > 0 ? m_options.jobs : QThread::idealThreadCount();
-    m_run = std::make_unique<ParallelRun>(m_context, sources.files, outputs, jobs);
-    m_display = std::make_unique<ProgressDisplay>(*m_run, stderr, isatty(fileno(stderr)) == 1,
-                                                  m_options.printCommands);
+    m_run =
+        std::make_unique<ParallelRun>(m_context, sources.missing + sources.files, outputs, jobs);
+    for (int index = 0; index < sources.missing.size(); ++index)
+        m_run->failBeforeStart(index, QStringLiteral("no such file or folder"));
+    const ProgressDisplay::Mode mode = m_options.quiet ? ProgressDisplay::Mode::Quiet
+                                       : isatty(fileno(stderr)) == 1
+                                           ? ProgressDisplay::Mode::Terminal
+                                           : ProgressDisplay::Mode::Log;
+    m_display = std::make_unique<ProgressDisplay>(*m_run, stderr, mode, m_options.printCommands);
     connect(m_run.get(), &ParallelRun::fileEnded, this, &BatchSession::onFileEnded);
     connect(m_run.get(), &ParallelRun::finished, this, &BatchSession::onFinished);
-    for (const QString& path : std::as_const(m_missing)) {
-        if (m_options.json)
-            writeOut(resultJsonLine(path, QString(),
-                                    {FileResult::Status::Failed,
-                                     QStringLiteral("no such file or folder"), QString(), 0}));
-    }
     // Started from the event loop, so that an early end can leave it.
     QTimer::singleShot(0, m_run.get(), &ParallelRun::start);
     return std::nullopt;
@@ -142,16 +143,32 @@ int BatchSession::exitStatus() const
 {
     if (m_run->stopped())
         return kExitInterrupted;
-    return m_run->totals().failed > 0 || !m_missing.isEmpty() ? kExitSomeFailed : kExitConverted;
+    return m_run->totals().failed > 0 ? kExitSomeFailed : kExitConverted;
+}
+
+QString BatchSession::nothingFoundReason() const
+{
+    QStringList folders;
+    bool subfolders = false;
+    for (const QString& path : std::as_const(m_options.paths)) {
+        folders << path;
+        if (!m_options.recursive &&
+            !QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+            subfolders = true;
+    }
+    QString reason = QStringLiteral("no .flv files in %1").arg(folders.join(QLatin1String(", ")));
+    if (subfolders)
+        reason += QStringLiteral(" (subfolders are searched with -r)");
+    return reason;
 }
 
 void BatchSession::writeSummary()
 {
+    if (m_options.quiet)
+        return;
     int converted = 0;
     int stopped = 0;
     QStringList failures;
-    for (const QString& path : std::as_const(m_missing))
-        failures << QStringLiteral("  %1: no such file or folder").arg(path);
     for (int index = 0; index < m_run->count(); ++index) {
         const std::optional<FileResult>& result = m_run->result(index);
         if (!result || result->status == FileResult::Status::Stopped)
@@ -161,10 +178,11 @@ void BatchSession::writeSummary()
         else
             converted += 1;
     }
-    const int files = m_run->count() + int(m_missing.size());
+    const int files = m_run->count();
     QString summary =
-        QStringLiteral("%1 files: %2 %3, %4 failed")
+        QStringLiteral("%1 %2: %3 %4, %5 failed")
             .arg(files)
+            .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"))
             .arg(converted)
             .arg(m_options.printCommands ? QStringLiteral("printed") : QStringLiteral("converted"))
             .arg(failures.size());

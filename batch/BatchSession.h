@@ -39,11 +39,12 @@ private:
     void onInterrupted();
     void onFinished();
     int exitStatus() const;
+    // Why a selection holds no file at all.
+    QString nothingFoundReason() const;
     void writeSummary();
 
     BatchOptions m_options;
     JobContext m_context;
-    QStringList m_missing;
     int m_nextPrinted = 0;
     QTemporaryDir m_privateFolder;
     InterruptNotifier m_interrupt;

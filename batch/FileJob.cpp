@@ -1,6 +1,7 @@
 #include "batch/FileJob.h"
 
 #include "batch/ShellQuote.h"
+#include "batch/StreamBitrates.h"
 #include "contract/CommandLine.h"
 #include "contract/EngineProtocol.h"
 #include "profiles/CommandBuilders.h"
@@ -104,13 +105,10 @@ void FileJob::onProbeFinished()
     const QList<QByteArray> words = CommandLine::splitCommandLine(command);
     if (words.size() < 2)
         return finish(FileResult::Status::Failed, QStringLiteral("the profile gives no command"));
-    const EncoderJob::Setup setup{m_context.encoder,
-                                  words.mid(1),
-                                  EncoderJob::Kind::Conversion,
-                                  m_context.workFolder,
-                                  m_probe.report().sourceFacts(),
-                                  0,
-                                  !m_context.printOnly};
+    const EncoderJob::Setup setup{
+        m_context.encoder,    withStreamBitrates(words.mid(1)), EncoderJob::Kind::Conversion,
+        m_context.workFolder, m_probe.report().sourceFacts(),   0,
+        !m_context.printOnly};
     m_phase = Phase::Converting;
     if (!m_context.printOnly) {
         // An old file of that name is replaced, as the window replaces it; the naming has

@@ -9,8 +9,22 @@ ParallelRun::ParallelRun(const JobContext& context, QStringList sources, QString
     m_ended.files = int(m_sources.size());
 }
 
+void ParallelRun::failBeforeStart(int index, const QString& reason)
+{
+    FileResult result;
+    result.status = FileResult::Status::Failed;
+    result.reason = reason;
+    m_results[index] = result;
+    m_ended.ended += 1;
+    m_ended.failed += 1;
+}
+
 void ParallelRun::start()
 {
+    for (int index = 0; index < m_results.size(); ++index) {
+        if (m_results.at(index))
+            Q_EMIT fileEnded(index);
+    }
     startNext();
 }
 
@@ -38,6 +52,8 @@ void ParallelRun::startNext()
 {
     while (!m_stopped && m_running.size() < m_parallel && m_next < m_sources.size()) {
         const int index = m_next++;
+        if (m_results.at(index))
+            continue;
         auto* job =
             new FileJob(m_context, m_sources.at(index), m_outputs.at(index), index + 1, this);
         m_jobs.insert(index, job);

@@ -39,6 +39,9 @@ public:
     ParallelRun(const JobContext& context, QStringList sources, QStringList outputs, int jobs,
                 QObject* parent = nullptr);
 
+    // Before start(): the file at index has failed already (it names nothing, for instance);
+    // start() reports it first, and it is never run.
+    void failBeforeStart(int index, const QString& reason);
     void start();
     void stop();
 

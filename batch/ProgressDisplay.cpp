@@ -22,13 +22,13 @@ QString fileName(const QString& path)
 
 } // namespace
 
-ProgressDisplay::ProgressDisplay(const ParallelRun& run, std::FILE* stream, bool terminal,
+ProgressDisplay::ProgressDisplay(const ParallelRun& run, std::FILE* stream, Mode mode,
                                  bool printing, QObject* parent)
-    : QObject(parent), m_run(run), m_stream(stream), m_terminal(terminal), m_printing(printing)
+    : QObject(parent), m_run(run), m_stream(stream), m_mode(mode), m_printing(printing)
 {
     m_clock.start();
     connect(&m_run, &ParallelRun::fileEnded, this, &ProgressDisplay::onFileEnded);
-    if (m_terminal) {
+    if (m_mode == Mode::Terminal) {
         connect(&m_redraw, &QTimer::timeout, this, &ProgressDisplay::redraw);
         m_redraw.start(kRedrawMs);
     }
@@ -59,9 +59,14 @@ void ProgressDisplay::onFileEnded(int index)
         line = QStringLiteral("stopped    %1").arg(m_run.source(index));
         break;
     }
-    if (m_printing && result.status != FileResult::Status::Failed)
+    if ((m_printing || m_mode == Mode::Quiet) && result.status != FileResult::Status::Failed)
         line.clear();
-    if (!m_terminal) {
+    if (m_mode == Mode::Quiet) {
+        if (!line.isEmpty())
+            write(line + QLatin1Char('\n'));
+        return;
+    }
+    if (m_mode == Mode::Log) {
         if (!line.isEmpty())
             write(QStringLiteral("[%1/%2] ").arg(m_run.totals().ended).arg(m_run.count()) + line +
                   QLatin1Char('\n'));

@@ -10,14 +10,16 @@ class ParallelRun;
 
 // Shows a running batch. On a terminal: a line per ended file, and below them a block that is
 // redrawn in place, a line per running file and a total with the remaining time. Elsewhere
-// (a log, a pipe): a plain line per ended file. When commands are printed, only failures
-// are shown among the ended files.
+// (a log, a pipe): a plain line per ended file, counted "[n/N]". Quiet: a line per failed
+// file only. When commands are printed, only failures are shown among the ended files.
 class ProgressDisplay : public QObject
 {
     Q_OBJECT
 
 public:
-    ProgressDisplay(const ParallelRun& run, std::FILE* stream, bool terminal, bool printing,
+    enum class Mode { Terminal, Log, Quiet };
+
+    ProgressDisplay(const ParallelRun& run, std::FILE* stream, Mode mode, bool printing,
                     QObject* parent = nullptr);
 
     // Takes the block away; the ended lines stay.
@@ -34,7 +36,7 @@ private:
 
     const ParallelRun& m_run;
     std::FILE* m_stream;
-    bool m_terminal;
+    Mode m_mode;
     bool m_printing;
     int m_drawnLines = 0;
     QStringList m_drawn;

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include <cmath>
 
@@ -27,9 +28,11 @@ QString statusName(FileResult::Status status)
 
 QByteArray resultJsonLine(const QString& source, const QString& output, const FileResult& result)
 {
+    const bool written = result.status == FileResult::Status::Converted ||
+                         result.status == FileResult::Status::Printed;
     const QJsonObject object{
         {QStringLiteral("source"), source},
-        {QStringLiteral("output"), output},
+        {QStringLiteral("output"), written ? QJsonValue(output) : QJsonValue()},
         {QStringLiteral("status"), statusName(result.status)},
         {QStringLiteral("reason"), result.reason},
         {QStringLiteral("seconds"), std::round(result.seconds * 10) / 10},

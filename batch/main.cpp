@@ -26,6 +26,10 @@ int main(int argc, char** argv)
         std::fputs(batchUsage().toLocal8Bit().constData(), stdout);
         return BatchSession::kExitConverted;
     }
+    if (parsed.options.version) {
+        std::fputs(batchVersion().toLocal8Bit().constData(), stdout);
+        return BatchSession::kExitConverted;
+    }
     if (parsed.options.listProfiles) {
         std::fputs(profileListing().toLocal8Bit().constData(), stdout);
         return BatchSession::kExitConverted;

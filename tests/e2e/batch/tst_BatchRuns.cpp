@@ -174,7 +174,9 @@ private Q_SLOTS:
         QVERIFY2(
             short_.value("reason").toString().startsWith("the output is not as long as the job"),
             qPrintable(short_.value("reason").toString()));
-        QVERIFY(!QFile::exists(short_.value("output").toString())); // no broken file left
+        // No broken file is left, and none is named.
+        QVERIFY(short_.value("output").isNull());
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"one.avi"});
         QVERIFY(QFile::exists(resultFor(results, whole).value("output").toString()));
         const QJsonObject unreadable = resultFor(results, garbage);
         QCOMPARE(unreadable.value("status").toString(), QStringLiteral("failed"));
@@ -188,6 +190,70 @@ private Q_SLOTS:
                      list.contains(garbage.toUtf8() + ": not readable: ") &&
                      !list.contains(whole.toUtf8()),
                  r.err.constData());
+    }
+
+    // What a user or a script reads: counts that agree, plurals, an exit status for an empty
+    // selection, only errors when quiet.
+    void speaksLikeAUnixTool_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("errorLines"); // the whole standard error, line by line
+        QTest::addColumn<QByteArray>("out");
+        QDir().mkpath(path("empty/sub"));
+        const QString one = path("media/one.flv");
+        const QString gone = path("media/gone.flv");
+        const QString out = path("out");
+        QTest::newRow("one file") << QStringList{"--type", "mp3", "-o", out, one} << 0
+                                  << QStringList{"[1/1] converted  " + one + " -> " + out +
+                                                     "/one.mp3 (*",
+                                                 "1 file: 1 converted, 0 failed"}
+                                  << QByteArray();
+        QTest::newRow("a path that names nothing counts with the files")
+            << QStringList{"--type", "mp3", "-o", out, one, gone} << 1
+            << QStringList{"[1/2] failed     " + gone + ": no such file or folder",
+                           "[2/2] converted  " + one + " -> " + out + "/one.mp3 (*",
+                           "2 files: 1 converted, 1 failed",
+                           "failed:", "  " + gone + ": no such file or folder"}
+            << QByteArray();
+        QTest::newRow("quiet: errors only")
+            << QStringList{"-q", "--type", "mp3", "-o", out, one, gone} << 1
+            << QStringList{"failed     " + gone + ": no such file or folder"} << QByteArray();
+        QTest::newRow("a folder without sources")
+            << QStringList{"-o", out, path("empty")} << 1
+            << QStringList{"reelpress-batch: no .flv files in " + path("empty") +
+                           " (subfolders are searched with -r)"}
+            << QByteArray();
+        QTest::newRow("version") << QStringList{"--version"} << 0 << QStringList{}
+                                 << QByteArray("reelpress-batch 3.0\n");
+    }
+    void speaksLikeAUnixTool()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, errorLines);
+        QDir().mkpath(path("out"));
+        const Run r = run(arguments);
+        QTEST(r.exitCode, "exitCode");
+        QTEST(r.out, "out");
+        QStringList lines = QString::fromUtf8(r.err).split(QLatin1Char('\n'));
+        QCOMPARE(lines.takeLast(), QString());
+        QCOMPARE(lines.size(), errorLines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& wanted = errorLines.at(i);
+            QVERIFY2(wanted.endsWith(QLatin1Char('*')) ? lines.at(i).startsWith(wanted.chopped(1))
+                                                       : lines.at(i) == wanted,
+                     qPrintable(lines.at(i)));
+        }
+    }
+
+    void helpTellsTheExitStatusAndAnExample()
+    {
+        const Run r = run({"--help"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.startsWith("Usage: reelpress-batch [options] FILE...\n"));
+        for (const char* part : {"\nExit status:\n  0 ", "\n  2    bad usage\n", "must exist",
+                                 "\nExamples:\n  $ reelpress-batch "})
+            QVERIFY2(r.out.contains(part), part);
     }
 
     void interruptStopsEveryEncoderAndLeavesNoPartialFile()
@@ -238,6 +304,10 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().startsWith(QFile::encodeName(ffmpeg()) + " -hide_banner "),
                  lines.first().constData());
+        // Bitrates are named per stream.
+        QVERIFY2(lines.first().contains(" -b:v ") && lines.first().contains(" -b:a ") &&
+                     !lines.first().contains(" -b ") && !lines.first().contains(" -ab "),
+                 lines.first().constData());
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
 
         QProcess shell;
@@ -245,6 +315,8 @@ private Q_SLOTS:
                     {QStringLiteral("-c"), QString::fromUtf8(lines.first())});
         QVERIFY(shell.waitForFinished(60000));
         QCOMPARE(shell.exitCode(), 0);
+        const QByteArray said = shell.readAllStandardError();
+        QVERIFY2(!said.contains("ambiguous"), said.constData());
         const QString output = out + QStringLiteral("/it's a \"clip\" $HOME.mp4");
         const QJsonObject probed = probe(output);
         QCOMPARE(stream(probed, "video").value("codec_name").toString(), QStringLiteral("h264"));
