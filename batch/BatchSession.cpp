@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -25,10 +27,16 @@ void say(const QString& text)
     std::fflush(stderr);
 }
 
-void writeOut(const QByteArray& bytes)
+QString stopCause(int signal)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    switch (signal) {
+    case SIGINT:
+        return QStringLiteral("interrupted");
+    case SIGPIPE:
+        return QStringLiteral("standard output closed");
+    default:
+        return QStringLiteral("ended by SIG%1").arg(QString::fromLocal8Bit(sigabbrev_np(signal)));
+    }
 }
 
 } // namespace
@@ -45,7 +53,7 @@ BatchSession::BatchSession(const BatchOptions& options, const ConversionSettings
     m_stopBound.setSingleShot(true);
     m_stopBound.setInterval(kStopBoundMs);
     connect(&m_stopBound, &QTimer::timeout, this, &BatchSession::onFinished);
-    connect(&m_interrupt, &InterruptNotifier::interrupted, this, &BatchSession::onInterrupted);
+    connect(&m_signals, &StopSignals::received, this, &BatchSession::onStopSignal);
 }
 
 BatchSession::~BatchSession() = default;
@@ -115,10 +123,25 @@ void BatchSession::onFileEnded(int index)
     }
 }
 
-void BatchSession::onInterrupted()
+void BatchSession::writeOut(const QByteArray& bytes)
 {
+    if (m_outputClosed)
+        return;
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (std::fflush(stdout) != 0 && errno == EPIPE) {
+        // Nobody reads on: the run is over, as on SIGPIPE.
+        m_outputClosed = true;
+        onStopSignal(SIGPIPE);
+    }
+}
+
+void BatchSession::onStopSignal(int signal)
+{
+    if (signal == SIGPIPE)
+        m_outputClosed = true;
     if (!m_run || m_run->stopped())
         return;
+    m_stopSignal = signal;
     m_stopBound.start();
     m_run->stop();
 }
@@ -142,7 +165,7 @@ void BatchSession::onFinished()
 int BatchSession::exitStatus() const
 {
     if (m_run->stopped())
-        return kExitInterrupted;
+        return kExitSignalBase + m_stopSignal;
     return m_run->totals().failed > 0 ? kExitSomeFailed : kExitConverted;
 }
 
@@ -187,7 +210,7 @@ void BatchSession::writeSummary()
             .arg(m_options.printCommands ? QStringLiteral("printed") : QStringLiteral("converted"))
             .arg(failures.size());
     if (m_run->stopped())
-        summary += QStringLiteral(", %1 stopped (interrupted)").arg(stopped);
+        summary += QStringLiteral(", %1 stopped (%2)").arg(stopped).arg(stopCause(m_stopSignal));
     summary += QLatin1Char('\n');
     if (!failures.isEmpty())
         summary +=

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "batch/BatchOptions.h"
-#include "batch/InterruptNotifier.h"
 #include "batch/ParallelRun.h"
 #include "batch/ProgressDisplay.h"
+#include "batch/StopSignals.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -12,7 +12,8 @@
 #include <optional>
 
 // One reelpress-batch run once its arguments are read: the batch's own encoder, the files
-// and their outputs, the run with its display and its results, Ctrl-C, and the exit status.
+// and their outputs, the run with its display and its results, the signals that stop it,
+// and the exit status.
 // A running window is never disturbed: its work copy, hand-off file and engine are not used.
 class BatchSession : public QObject
 {
@@ -22,7 +23,9 @@ public:
     static constexpr int kExitConverted = 0;
     static constexpr int kExitSomeFailed = 1;
     static constexpr int kExitUsage = 2;
-    static constexpr int kExitInterrupted = 130;
+    // A run stopped by a signal (or a closed standard output, as SIGPIPE) ends with 128 plus
+    // the signal's number.
+    static constexpr int kExitSignalBase = 128;
     // How long stopped encoders may take to end before the program leaves anyway.
     static constexpr int kStopBoundMs = 5000;
 
@@ -36,7 +39,8 @@ public:
 
 private:
     void onFileEnded(int index);
-    void onInterrupted();
+    void onStopSignal(int signal);
+    void writeOut(const QByteArray& bytes);
     void onFinished();
     int exitStatus() const;
     // Why a selection holds no file at all.
@@ -47,7 +51,9 @@ private:
     JobContext m_context;
     int m_nextPrinted = 0;
     QTemporaryDir m_privateFolder;
-    InterruptNotifier m_interrupt;
+    StopSignals m_signals;
+    int m_stopSignal = 0;
+    bool m_outputClosed = false;
     QTimer m_stopBound;
     std::unique_ptr<ParallelRun> m_run;
     std::unique_ptr<ProgressDisplay> m_display;

@@ -1,5 +1,6 @@
 #include "batch/FileJob.h"
 
+#include "batch/OutputClaim.h"
 #include "batch/ShellQuote.h"
 #include "batch/StreamBitrates.h"
 #include "contract/CommandLine.h"
@@ -46,9 +47,11 @@ JobRow jobRow(int duration, const std::optional<TrimRange>& trim)
 
 } // namespace
 
-FileJob::FileJob(const JobContext& context, QString source, QString output, int number,
+FileJob::FileJob(const JobContext& context, QString source, QString output,
+                 std::unique_ptr<OutputClaim> claim, QString claimFailure, int number,
                  QObject* parent)
     : QObject(parent), m_context(context), m_source(std::move(source)), m_output(std::move(output)),
+      m_claim(std::move(claim)), m_claimFailure(std::move(claimFailure)),
       m_picture(probeBitmapPath(context.workFolder, number))
 {
     connect(&m_probe, &EncoderJob::finished, this, &FileJob::onProbeFinished);
@@ -59,23 +62,27 @@ FileJob::FileJob(const JobContext& context, QString source, QString output, int 
     connect(&m_conversion, &EncoderJob::finished, this, &FileJob::onConverted);
 }
 
+FileJob::~FileJob() = default;
+
+// As a run's end would, from the event loop.
+void FileJob::failSoon(const QString& reason)
+{
+    QMetaObject::invokeMethod(
+        this, [this, reason] { finish(FileResult::Status::Failed, reason); }, Qt::QueuedConnection);
+}
+
 void FileJob::start()
 {
     m_clock.start();
+    if (!m_context.printOnly && !m_claim)
+        return failSoon(m_claimFailure);
     const QList<QByteArray> words =
         CommandLine::splitCommandLine(probeCommand(m_context.encoder, m_source, m_picture));
     const QString refusal =
         m_probe.start({m_context.encoder, words.mid(1), EncoderJob::Kind::Probe,
                        m_context.workFolder, std::nullopt, EngineProtocol::kProbeEncoderBoundMs});
-    if (!refusal.isEmpty()) {
-        // As a run's end would, from the event loop.
-        QMetaObject::invokeMethod(
-            this,
-            [this, refusal] {
-                finish(FileResult::Status::Failed, QStringLiteral("not readable: ") + refusal);
-            },
-            Qt::QueuedConnection);
-    }
+    if (!refusal.isEmpty())
+        failSoon(QStringLiteral("not readable: ") + refusal);
 }
 
 void FileJob::stop()
@@ -100,8 +107,10 @@ void FileJob::onProbeFinished()
 
     const JobRow row = jobRow(probe.value, m_context.trim);
     m_length = row.endText.toInt() - row.startText.toInt();
+    // A printed command writes the output itself; a run writes its claim's temporary file.
+    const QString written = m_claim ? m_claim->temporaryPath() : m_output;
     const QByteArray command =
-        buildConversionCommand(m_context.settings, row, m_context.encoder, m_source, m_output);
+        buildConversionCommand(m_context.settings, row, m_context.encoder, m_source, written);
     const QList<QByteArray> words = CommandLine::splitCommandLine(command);
     if (words.size() < 2)
         return finish(FileResult::Status::Failed, QStringLiteral("the profile gives no command"));
@@ -110,12 +119,8 @@ void FileJob::onProbeFinished()
         m_context.workFolder, m_probe.report().sourceFacts(),   0,
         !m_context.printOnly};
     m_phase = Phase::Converting;
-    if (!m_context.printOnly) {
-        // An old file of that name is replaced, as the window replaces it; the naming has
-        // made sure it is no source.
-        QFile::remove(m_output);
+    if (!m_context.printOnly)
         Q_EMIT progressed();
-    }
     if (const QString refusal = m_conversion.start(setup); !refusal.isEmpty())
         finish(FileResult::Status::Failed, refusal);
 }
@@ -134,18 +139,22 @@ void FileJob::onConverted()
         return finish(FileResult::Status::Printed);
     }
     const EncoderJob::Result conversion = m_conversion.result();
-    if (conversion.outcome != RunOutcome::Succeeded) {
-        // A broken file must not pass for a converted one; this run made it, so it goes.
-        QFile::remove(m_output);
+    // A broken file never takes the output's name: the claim's file goes when the job ends.
+    if (conversion.outcome != RunOutcome::Succeeded)
         return finish(FileResult::Status::Failed,
                       failureReason(conversion.outcome, m_conversion.report(), conversion.detail));
-    }
+    // An older file of that name is replaced, as the window replaces it; the naming has made
+    // sure it is no source.
+    if (QString why; !m_claim->place(&why))
+        return finish(FileResult::Status::Failed, why);
     m_position = m_length;
     finish(FileResult::Status::Converted);
 }
 
 void FileJob::finish(FileResult::Status status, const QString& reason)
 {
+    if (m_claim)
+        m_claim->release();
     m_phase = Phase::Ended;
     m_result.status = status;
     m_result.reason = reason;

@@ -7,7 +7,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class OutputClaim;
 
 // What every file of a batch is converted with.
 struct JobContext {
@@ -30,7 +33,9 @@ struct FileResult {
 
 // One file of a batch: probed as the window probes an added file (its first frame decoded,
 // its length read), then converted with the command the window would build for it, by the
-// engine's own run of a command. Partial outputs of a stop are removed.
+// engine's own run of a command, into the temporary file of its output's claim, which takes
+// the output's name once the conversion passed its check. Nothing of a failed or stopped
+// conversion stays.
 class FileJob : public QObject
 {
     Q_OBJECT
@@ -38,8 +43,12 @@ class FileJob : public QObject
 public:
     enum class Phase { Probing, Converting, Ended };
 
-    FileJob(const JobContext& context, QString source, QString output, int number,
+    // claim: the output's, unless commands are only printed; without one, claimFailure says
+    // why the file fails.
+    FileJob(const JobContext& context, QString source, QString output,
+            std::unique_ptr<OutputClaim> claim, QString claimFailure, int number,
             QObject* parent = nullptr);
+    ~FileJob() override;
 
     void start();
     // finished() follows once the encoder is gone.
@@ -60,10 +69,13 @@ private:
     void onProbeFinished();
     void onConverted();
     void finish(FileResult::Status status, const QString& reason = QString());
+    void failSoon(const QString& reason);
 
     const JobContext& m_context;
     QString m_source;
     QString m_output;
+    std::unique_ptr<OutputClaim> m_claim;
+    QString m_claimFailure;
     QString m_picture;
     Phase m_phase = Phase::Probing;
     bool m_stopRequested = false;

@@ -1,5 +1,13 @@
 #include "batch/ParallelRun.h"
 
+#include "batch/OutputClaim.h"
+#include "profiles/ProfileCatalogue.h"
+#include "run/OutputNaming.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
 ParallelRun::ParallelRun(const JobContext& context, QStringList sources, QStringList outputs,
                          int jobs, QObject* parent)
     : QObject(parent), m_context(context), m_sources(std::move(sources)),
@@ -7,6 +15,45 @@ ParallelRun::ParallelRun(const JobContext& context, QStringList sources, QString
 {
     m_results.resize(m_sources.size());
     m_ended.files = int(m_sources.size());
+    for (const QStringList& paths : {m_sources, m_outputs}) {
+        for (const QString& path : paths) {
+            if (path.isEmpty())
+                continue;
+            const QStringList keys = OutputNaming::fileKeys(path);
+            m_names.unite(QSet<QString>(keys.begin(), keys.end()));
+        }
+    }
+}
+
+std::unique_ptr<OutputClaim> ParallelRun::claimOutput(int index, QString* why)
+{
+    auto claim = std::make_unique<OutputClaim>();
+    const QString planned = m_outputs.at(index);
+    const auto isTaken = [this, &planned](const QString& path) {
+        if (path == planned)
+            return OutputClaim::isHeld(path);
+        const QStringList keys = OutputNaming::fileKeys(path);
+        return OutputClaim::isHeld(path) ||
+               std::any_of(keys.begin(), keys.end(),
+                           [this](const QString& key) { return m_names.contains(key); });
+    };
+    const QString folder = QFileInfo(planned).path() + QLatin1Char('/');
+    const QString extension = ProfileCatalogue::outputExtension(m_context.settings.outputType,
+                                                                m_context.settings.videoFormat);
+    // Another run may claim a name between the look and the claim: look again.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = OutputNaming::distinctOutputPath(
+            folder, OutputNaming::baseName(m_sources.at(index)), extension, isTaken);
+        if (claim->take(name, why)) {
+            m_outputs[index] = name;
+            const QStringList keys = OutputNaming::fileKeys(name);
+            m_names.unite(QSet<QString>(keys.begin(), keys.end()));
+            return claim;
+        }
+        if (!OutputClaim::isHeld(name))
+            break;
+    }
+    return nullptr;
 }
 
 void ParallelRun::failBeforeStart(int index, const QString& reason)
@@ -54,8 +101,12 @@ void ParallelRun::startNext()
         const int index = m_next++;
         if (m_results.at(index))
             continue;
-        auto* job =
-            new FileJob(m_context, m_sources.at(index), m_outputs.at(index), index + 1, this);
+        QString claimFailure;
+        std::unique_ptr<OutputClaim> claim;
+        if (!m_context.printOnly)
+            claim = claimOutput(index, &claimFailure);
+        auto* job = new FileJob(m_context, m_sources.at(index), m_outputs.at(index),
+                                std::move(claim), claimFailure, index + 1, this);
         m_jobs.insert(index, job);
         m_running.append(index);
         connect(job, &FileJob::progressed, this, &ParallelRun::progressed);

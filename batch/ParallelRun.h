@@ -5,8 +5,12 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+class OutputClaim;
 
 // Where a batch stands, for its progress display.
 struct BatchTotals {
@@ -29,8 +33,9 @@ struct BatchTotals {
 };
 
 // Runs the files of a batch, a given number at a time, in their order; each file is probed,
-// then converted (or its command printed). Stopping stops every running file and starts no
-// more.
+// then converted (or its command printed). A file to convert first claims its output's name;
+// a name another run holds is named around as a name of this run would be ("clip (2).avi").
+// Stopping stops every running file and starts no more.
 class ParallelRun : public QObject
 {
     Q_OBJECT
@@ -47,6 +52,7 @@ public:
 
     int count() const { return int(m_sources.size()); }
     const QString& source(int index) const { return m_sources.at(index); }
+    // The output's name, final once the file has started.
     const QString& output(int index) const { return m_outputs.at(index); }
     // The running files, in the order they started.
     const QList<int>& running() const { return m_running; }
@@ -66,6 +72,7 @@ private:
     void startNext();
     void onFileEnded(int index);
     void endIfIdle();
+    std::unique_ptr<OutputClaim> claimOutput(int index, QString* why);
 
     const JobContext& m_context;
     QStringList m_sources;
@@ -77,5 +84,6 @@ private:
     QList<int> m_running;
     QHash<int, FileJob*> m_jobs;
     QList<std::optional<FileResult>> m_results;
-    BatchTotals m_ended; // the part of the totals that ended files make
+    QSet<QString> m_names; // what the sources and the outputs of this run are known as
+    BatchTotals m_ended;   // the part of the totals that ended files make
 };

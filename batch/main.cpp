@@ -1,7 +1,7 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchSession.h"
-#include "batch/InterruptNotifier.h"
 #include "batch/ProfileListing.h"
+#include "batch/StopSignals.h"
 
 #include <QCoreApplication>
 
@@ -10,7 +10,7 @@
 int main(int argc, char** argv)
 {
     // Before anything else, so that every thread and encoder process inherits the block.
-    InterruptNotifier::blockInterrupt();
+    StopSignals::block();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reelpress-batch"));
 

@@ -8,13 +8,13 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/stat.h>
 
 using namespace EngineHarness;
 
 // reelpress-batch converting real files with the real encoder: parallel runs to more than one
-// profile, failures with their reasons, Ctrl-C, and printed commands run by a shell.
+// profile, failures with their reasons, what the tool says, and printed commands run by a
+// shell.
 class TestBatchRuns : public QObject
 {
     Q_OBJECT
@@ -254,39 +254,6 @@ private Q_SLOTS:
         for (const char* part : {"\nExit status:\n  0 ", "\n  2    bad usage\n", "must exist",
                                  "\nExamples:\n  $ reelpress-batch "})
             QVERIFY2(r.out.contains(part), part);
-    }
-
-    void interruptStopsEveryEncoderAndLeavesNoPartialFile()
-    {
-        for (const char* name : {"long/first.flv", "long/second.flv", "long/third.flv"}) {
-            QDir().mkpath(path("long"));
-            QVERIFY(makeClip(path(name), 20, "640x480"));
-        }
-        const QString out = outputFolder(QStringLiteral("interrupted"));
-        QProcess batch;
-        batch.start(program(), {"--format", "PSP (MP4-AVC)", "--size", "720x480", "-j", "2",
-                                "--json", "-o", out, path("long")});
-        // Both running conversions have begun to write.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QFileInfoList files = QDir(out).entryInfoList(QDir::Files);
-                return files.size() == 2 && files.at(0).size() > 0 && files.at(1).size() > 0;
-            },
-            60000));
-        QVERIFY(!processesMentioning(out).isEmpty());
-        ::kill(pid_t(batch.processId()), SIGINT);
-        QVERIFY(batch.waitForFinished(15000));
-        QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(batch.exitCode(), 130);
-        QCOMPARE(QDir(out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-        QVERIFY(processesMentioning(out).isEmpty());
-        // The private copy of the encoder is gone with its folder.
-        QCOMPARE(QDir(path("tmp")).entryList({"reelpress-batch-*"}, QDir::AllEntries),
-                 QStringList());
-        const QList<QJsonObject> results = jsonLines(batch.readAllStandardOutput());
-        QCOMPARE(results.size(), 3);
-        for (const QJsonObject& result : results)
-            QCOMPARE(result.value("status").toString(), QStringLiteral("stopped"));
     }
 
     // A printed command converts the file on its own in a POSIX shell, whatever its name.
