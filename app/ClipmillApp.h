@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
 
 // The application object: runs the main window modally; when it ends, the program ends.
 class CClipmillApp : public QApplication
@@ -10,7 +11,8 @@ class CClipmillApp : public QApplication
 public:
     CClipmillApp(int& argc, char** argv);
 
-    // Runs the main window, one per user (a later start brings the running one forward and
-    // ends); returns the process exit code.
-    int InitInstance();
+    // Runs the main window, one per user, and adds files (absolute paths) to its list as
+    // Add does; a later start hands its files to the running window, brings it forward and
+    // ends. Returns the process exit code.
+    int InitInstance(const QStringList& files = {});
 };

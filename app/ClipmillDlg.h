@@ -78,7 +78,8 @@ public:
 
     // --- source list ---
     void OnAdd();
-    void OnDropFiles(const QStringList& paths);
+    // Also the way in for files handed over from outside; false when Add is locked.
+    bool OnDropFiles(const QStringList& paths);
     // Files picked or dropped: pending in the data table until their probes list them.
     void AddSources(const QStringList& paths);
     void OnRemove();

@@ -13,10 +13,12 @@ void CClipmillDlg::OnAdd()
 }
 
 // Files dropped on the list come in as if picked with Add.
-void CClipmillDlg::OnDropFiles(const QStringList& paths)
+bool CClipmillDlg::OnDropFiles(const QStringList& paths)
 {
-    if (control(ControlId::kAdd)->isEnabled())
-        AddSources(paths);
+    if (!control(ControlId::kAdd)->isEnabled())
+        return false;
+    AddSources(paths);
+    return true;
 }
 
 void CClipmillDlg::AddSources(const QStringList& paths)

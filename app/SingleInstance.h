@@ -2,15 +2,19 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 
 // One window per user: the engine's stop endpoint and the work copy of the encoder are the
 // user's, so two windows would stop each other's engines and delete each other's encoder.
 // The first start holds a lock in the runtime folder and listens beside it; a later start
-// asks that window to come forward and ends.
+// hands its files to that window, asks it to come forward and ends. Both ends talk only to
+// a process of their own user.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -18,9 +22,13 @@ class SingleInstance : public QObject
 public:
     enum class Start {
         First,      // this process runs the user's window
-        HandedOver, // another window of this user runs and was asked to come forward
+        HandedOver, // another window of this user runs, took the files and comes forward
+        Refused,    // another window runs and comes forward, but did not take the files
         NoAnswer,   // another window holds the lock but did not answer within the bound
     };
+
+    // Takes the files a later start hands over; false when the window cannot take them now.
+    using FileTaker = std::function<bool(const QStringList& files)>;
 
     static constexpr int kAnswerBoundMs = 5000;
 
@@ -28,7 +36,11 @@ public:
     ~SingleInstance() override;
 
     // Without a usable runtime folder there is nothing to agree on, and this start is First.
-    Start start(int boundMs = kAnswerBoundMs);
+    // files: absolute paths for the running window, when this start is not First.
+    Start start(const QStringList& files = {}, int boundMs = kAnswerBoundMs);
+
+    // Until one is set, handed files are refused.
+    void setFileTaker(FileTaker taker) { m_fileTaker = std::move(taker); }
 
 Q_SIGNALS:
     // A later start asked the running window to come forward.
@@ -37,7 +49,9 @@ Q_SIGNALS:
 private:
     void listen(const QString& name);
     void answer();
+    void serve(QLocalSocket* socket);
 
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
+    FileTaker m_fileTaker;
 };

@@ -1,7 +1,45 @@
 #include "app/ClipmillApp.h"
+#include "app/PlatformStartGuard.h"
+#include "app/StartArguments.h"
+#include "app/WindowSystem.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    CClipmillApp app(argc, argv);
-    return app.InitInstance();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    const StartRequest request = StartArguments::parse(arguments);
+    switch (request.action) {
+    case StartRequest::Action::Help:
+        std::fputs(StartArguments::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case StartRequest::Action::Version:
+        std::fputs(StartArguments::versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case StartRequest::Action::Refuse:
+        std::fprintf(stderr, "reelpress: %s\n", request.refusal.toLocal8Bit().constData());
+        return request.exitStatus;
+    case StartRequest::Action::Run:
+        break;
+    }
+    if (const QString missing = WindowSystem::missingDisplay(WindowSystem::current());
+        !missing.isEmpty()) {
+        std::fprintf(stderr, "reelpress: %s\n", missing.toLocal8Bit().constData());
+        return PlatformStartGuard::kExitStatus;
+    }
+
+    // The arguments are read above; Qt gets none of them to interpret as its own options.
+    int qtArgc = 1;
+    std::unique_ptr<CClipmillApp> app;
+    {
+        PlatformStartGuard guard;
+        app = std::make_unique<CClipmillApp>(qtArgc, argv);
+    }
+    return app->InitInstance(request.files);
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Whether the window can be tried at all, asked before Qt is, because Qt ends the process
+// with an abort when its platform plugin finds no display.
+namespace WindowSystem
+{
+
+// The environment that decides it: QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY.
+struct Environment {
+    QString platform;
+    QString display;
+    QString waylandDisplay;
+};
+
+Environment current();
+
+// Empty when some platform Qt would try has what it needs; else why no window can open, in
+// one line. Platforms that need no display server (offscreen, vnc, eglfs...) always may.
+QString missingDisplay(const Environment& environment);
+
+} // namespace WindowSystem
