@@ -14,15 +14,17 @@ constexpr char kUsageEnd[] =
     "output folder; that folder must exist, it is not created.\n"
     "\n"
     "Exit status:\n"
-    "  0    every file was converted (or its command printed)\n"
-    "  1    a file failed, or no file was found; each is named with its reason\n"
+    "  0    every file was converted (or its command printed, or its output is good)\n"
+    "  1    a file failed or its output is broken, or no file was found; each is named\n"
+    "       with its reason\n"
     "  2    bad usage\n"
     "  128+N  stopped by signal N, half-written outputs removed: 130 Ctrl-C, 129 SIGHUP,\n"
     "       131 SIGQUIT, 143 SIGTERM, 141 standard output closed\n"
     "\n"
     "Examples:\n"
     "  $ reelpress-batch --format \"iPod (H.264)\" -o ~/Videos/ipod ~/Videos/flash\n"
-    "  $ reelpress-batch --print-commands --type avi -r -o /shared/out /shared/flash | parallel\n";
+    "  $ reelpress-batch --print-commands --type avi -o out in | parallel\n"
+    "  $ reelpress-batch --check --remove-broken --type avi -o out in\n";
 
 struct Parser {
     QCommandLineParser parser;
@@ -54,6 +56,10 @@ struct Parser {
         "Print one encoder command line per file for a POSIX shell instead of running them."};
     QCommandLineOption encoder{"encoder", "The encoder printed commands run (default: ffmpeg).",
                                "program"};
+    QCommandLineOption check{"check",
+                             "Check the outputs that printed commands made (with the same options "
+                             "and files) against their sources instead of converting."};
+    QCommandLineOption removeBroken{"remove-broken", "With --check: remove broken outputs."};
     QCommandLineOption listProfiles{"list-profiles",
                                     "Print the output types, formats, sizes and bitrates."};
     QCommandLineOption help{{"h", "help"}, "Show this help."};
@@ -64,7 +70,8 @@ struct Parser {
         parser.setApplicationDescription(
             "Converts Flash videos (.flv) with the profiles of Reelpress, several at a time.");
         parser.addOptions({recursive, jobs, type, format, size, quality, bitrate, channels, trim,
-                           out, json, quiet, printCommands, encoder, listProfiles, help, version});
+                           out, json, quiet, printCommands, encoder, check, removeBroken,
+                           listProfiles, help, version});
         parser.addPositionalArgument("files", "Files, and folders to search for .flv files.",
                                      "FILE...");
     }
@@ -107,7 +114,9 @@ QString batchUsage()
     // The program's own name, wherever it was started from.
     QString text = p.parser.helpText();
     text.replace(0, text.indexOf(QLatin1Char('\n')),
-                 QStringLiteral("Usage: reelpress-batch [options] FILE..."));
+                 QStringLiteral("Usage: reelpress-batch [options] FILE...\n"
+                                "  or:  reelpress-batch --check [--remove-broken] [options] "
+                                "FILE..."));
     return text + QString::fromUtf8(kUsageEnd);
 }
 
@@ -170,6 +179,13 @@ ParsedArguments parseBatchArguments(const QStringList& arguments)
         return refuse(QStringLiteral("--encoder names the encoder of printed commands only"));
     if (o.encoderName.isEmpty())
         return refuse(QStringLiteral("--encoder needs a program"));
+    o.check = p.parser.isSet(p.check);
+    o.removeBroken = p.parser.isSet(p.removeBroken);
+    if (o.removeBroken && !o.check)
+        return refuse(QStringLiteral("--remove-broken goes with --check"));
+    if (o.check && o.printCommands)
+        return refuse(QStringLiteral("--check checks what printed commands made; run it after "
+                                     "them, without --print-commands"));
     if (o.json && o.printCommands)
         return refuse(QStringLiteral("--json and --print-commands both write to standard "
                                      "output; choose one"));

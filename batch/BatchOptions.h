@@ -19,6 +19,8 @@ struct BatchOptions {
     bool printCommands = false;
     QString encoderName; // what printed commands name as the encoder
     bool quiet = false;  // only errors on standard error
+    bool check = false;  // check the outputs of printed commands instead of converting
+    bool removeBroken = false;
     bool listProfiles = false;
     bool help = false;
     bool version = false;

@@ -50,6 +50,8 @@ BatchSession::BatchSession(const BatchOptions& options, const ConversionSettings
     m_context.trim = options.trim;
     m_context.printOnly = options.printCommands;
     m_context.printedEncoder = options.encoderName;
+    m_context.checkOnly = options.check;
+    m_context.removeBroken = options.removeBroken;
     m_stopBound.setSingleShot(true);
     m_stopBound.setInterval(kStopBoundMs);
     connect(&m_stopBound, &QTimer::timeout, this, &BatchSession::onFinished);
@@ -189,31 +191,41 @@ void BatchSession::writeSummary()
 {
     if (m_options.quiet)
         return;
-    int converted = 0;
+    int done = 0;
+    int broken = 0;
     int stopped = 0;
     QStringList failures;
     for (int index = 0; index < m_run->count(); ++index) {
         const std::optional<FileResult>& result = m_run->result(index);
-        if (!result || result->status == FileResult::Status::Stopped)
+        if (!result || result->status == FileResult::Status::Stopped) {
             stopped += 1;
-        else if (result->status == FileResult::Status::Failed)
+        } else if (result->status == FileResult::Status::Failed) {
             failures << QStringLiteral("  %1: %2").arg(m_run->source(index), result->reason);
-        else
-            converted += 1;
+        } else if (result->status == FileResult::Status::Broken) {
+            broken += 1;
+            failures << QStringLiteral("  %1: %2").arg(m_run->output(index), result->reason);
+        } else {
+            done += 1;
+        }
     }
     const int files = m_run->count();
-    QString summary =
-        QStringLiteral("%1 %2: %3 %4, %5 failed")
-            .arg(files)
-            .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"))
-            .arg(converted)
-            .arg(m_options.printCommands ? QStringLiteral("printed") : QStringLiteral("converted"))
-            .arg(failures.size());
+    const QString doneWord = m_options.check           ? QStringLiteral("good")
+                             : m_options.printCommands ? QStringLiteral("printed")
+                                                       : QStringLiteral("converted");
+    QString summary = QStringLiteral("%1 %2: %3 %4")
+                          .arg(files)
+                          .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                          .arg(done)
+                          .arg(doneWord);
+    if (m_options.check)
+        summary += QStringLiteral(", %1 broken").arg(broken);
+    summary += QStringLiteral(", %1 failed").arg(failures.size() - broken);
     if (m_run->stopped())
         summary += QStringLiteral(", %1 stopped (%2)").arg(stopped).arg(stopCause(m_stopSignal));
     summary += QLatin1Char('\n');
     if (!failures.isEmpty())
-        summary +=
-            QStringLiteral("failed:\n") + failures.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        summary += (m_options.check ? QStringLiteral("broken or failed:\n")
+                                    : QStringLiteral("failed:\n")) +
+                   failures.join(QLatin1Char('\n')) + QLatin1Char('\n');
     say(summary);
 }

@@ -7,9 +7,11 @@
 #include "contract/EngineProtocol.h"
 #include "profiles/CommandBuilders.h"
 #include "profiles/JobRow.h"
+#include "profiles/ProfileCatalogue.h"
 #include "run/ProbeCommand.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace
 {
@@ -60,6 +62,8 @@ FileJob::FileJob(const JobContext& context, QString source, QString output,
         Q_EMIT progressed();
     });
     connect(&m_conversion, &EncoderJob::finished, this, &FileJob::onConverted);
+    connect(&m_sourceReading, &MediaReading::finished, this, &FileJob::onSourceRead);
+    connect(&m_outputReading, &MediaReading::finished, this, &FileJob::onOutputRead);
 }
 
 FileJob::~FileJob() = default;
@@ -74,6 +78,8 @@ void FileJob::failSoon(const QString& reason)
 void FileJob::start()
 {
     m_clock.start();
+    if (m_context.checkOnly)
+        return startChecking(m_output);
     if (!m_context.printOnly && !m_claim)
         return failSoon(m_claimFailure);
     const QList<QByteArray> words =
@@ -92,6 +98,10 @@ void FileJob::stop()
         m_probe.stop();
     else if (m_phase == Phase::Converting)
         m_conversion.stop();
+    else if (m_phase == Phase::Checking) {
+        m_sourceReading.stop();
+        m_outputReading.stop();
+    }
 }
 
 void FileJob::onProbeFinished()
@@ -143,11 +153,66 @@ void FileJob::onConverted()
     if (conversion.outcome != RunOutcome::Succeeded)
         return finish(FileResult::Status::Failed,
                       failureReason(conversion.outcome, m_conversion.report(), conversion.detail));
+    m_position = m_length;
+    startChecking(m_claim->temporaryPath());
+}
+
+void FileJob::startChecking(const QString& output)
+{
+    m_phase = Phase::Checking;
+    m_checked = output;
+    if (m_context.checkOnly && !QFileInfo::exists(output)) {
+        QMetaObject::invokeMethod(
+            this, [this] { finish(FileResult::Status::Broken, QStringLiteral("no output")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_sourceReading.start(m_context, m_source);
+}
+
+void FileJob::onSourceRead()
+{
+    if (m_stopRequested)
+        return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
+    if (!m_sourceReading.failure().isEmpty())
+        return finish(FileResult::Status::Failed,
+                      QStringLiteral("not readable: ") + m_sourceReading.failure());
+    m_outputReading.start(m_context, m_checked);
+}
+
+void FileJob::onOutputRead()
+{
+    if (m_stopRequested)
+        return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
+    if (!m_outputReading.failure().isEmpty())
+        return endCheck(QStringLiteral("the output cannot be read: ") + m_outputReading.failure());
+    const MediaFacts& source = m_sourceReading.facts();
+    const double sourceSeconds = source.headerSeconds.value_or(source.contentSeconds.value_or(0));
+    double expected = sourceSeconds;
+    if (m_context.trim) {
+        const TrimRange range = correctedTrim(m_context.trim->start, m_context.trim->end,
+                                              RunOutcomes::probeSeconds(sourceSeconds));
+        expected = RunOutcomes::expectedSeconds(sourceSeconds, range.start, range.end - range.start)
+                       .value_or(0);
+    }
+    const bool videoWanted = m_context.settings.outputType != ProfileCatalogue::OutputType::Mp3;
+    endCheck(outputProblem(source, m_outputReading.facts(), expected, videoWanted));
+}
+
+void FileJob::endCheck(const QString& problem)
+{
+    if (m_context.checkOnly) {
+        if (problem.isEmpty())
+            return finish(FileResult::Status::Good);
+        m_result.removed = m_context.removeBroken && QFile::remove(m_output);
+        return finish(FileResult::Status::Broken, problem);
+    }
+    if (!problem.isEmpty())
+        return finish(FileResult::Status::Failed, problem);
     // An older file of that name is replaced, as the window replaces it; the naming has made
     // sure it is no source.
     if (QString why; !m_claim->place(&why))
         return finish(FileResult::Status::Failed, why);
-    m_position = m_length;
     finish(FileResult::Status::Converted);
 }
 

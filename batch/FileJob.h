@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/MediaReading.h"
 #include "engine/EncoderJob.h"
 #include "profiles/ConversionSettings.h"
 #include "sources/TrimRange.h"
@@ -20,28 +21,33 @@ struct JobContext {
     QString workFolder;            // private: probe pictures and the encoder's list of codecs
     bool printOnly = false;        // print the command instead of running it
     QString printedEncoder;        // the encoder a printed command names
+    bool checkOnly = false;        // check outputs made before instead of converting
+    bool removeBroken = false;     // a check removes the outputs it finds broken
 };
 
 // What became of one file.
 struct FileResult {
-    enum class Status { Converted, Printed, Failed, Stopped };
+    enum class Status { Converted, Printed, Failed, Stopped, Good, Broken };
     Status status = Status::Stopped;
-    QString reason;     // why it failed or stopped
-    QString command;    // a printed command line
-    double seconds = 0; // from its start to its end
+    QString reason;       // why it failed, stopped or is broken
+    QString command;      // a printed command line
+    double seconds = 0;   // from its start to its end
+    bool removed = false; // a broken output was removed
 };
 
 // One file of a batch: probed as the window probes an added file (its first frame decoded,
 // its length read), then converted with the command the window would build for it, by the
 // engine's own run of a command, into the temporary file of its output's claim, which takes
-// the output's name once the conversion passed its check. Nothing of a failed or stopped
-// conversion stays.
+// the output's name once the conversion passed its check: the output and its source read
+// through, the output as long as the job and holding the source's streams. Nothing of a
+// failed or stopped conversion stays. A check of an output made before (by a printed
+// command) is the same check alone.
 class FileJob : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Phase { Probing, Converting, Ended };
+    enum class Phase { Probing, Converting, Checking, Ended };
 
     // claim: the output's, unless commands are only printed; without one, claimFailure says
     // why the file fails.
@@ -68,6 +74,10 @@ Q_SIGNALS:
 private:
     void onProbeFinished();
     void onConverted();
+    void startChecking(const QString& output);
+    void onSourceRead();
+    void onOutputRead();
+    void endCheck(const QString& problem);
     void finish(FileResult::Status status, const QString& reason = QString());
     void failSoon(const QString& reason);
 
@@ -85,4 +95,7 @@ private:
     QElapsedTimer m_clock;
     EncoderJob m_probe;
     EncoderJob m_conversion;
+    QString m_checked; // the file being checked
+    MediaReading m_sourceReading;
+    MediaReading m_outputReading;
 };

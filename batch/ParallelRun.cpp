@@ -103,7 +103,7 @@ void ParallelRun::startNext()
             continue;
         QString claimFailure;
         std::unique_ptr<OutputClaim> claim;
-        if (!m_context.printOnly)
+        if (!m_context.printOnly && !m_context.checkOnly)
             claim = claimOutput(index, &claimFailure);
         auto* job = new FileJob(m_context, m_sources.at(index), m_outputs.at(index),
                                 std::move(claim), claimFailure, index + 1, this);
@@ -122,7 +122,8 @@ void ParallelRun::onFileEnded(int index)
     m_running.removeOne(index);
     m_results[index] = job->result();
     m_ended.ended += 1;
-    if (job->result().status == FileResult::Status::Failed)
+    if (job->result().status == FileResult::Status::Failed ||
+        job->result().status == FileResult::Status::Broken)
         m_ended.failed += 1;
     if (job->length() > 0) {
         m_ended.measured += 1;

@@ -58,8 +58,19 @@ void ProgressDisplay::onFileEnded(int index)
     case FileResult::Status::Stopped:
         line = QStringLiteral("stopped    %1").arg(m_run.source(index));
         break;
+    case FileResult::Status::Good:
+        line =
+            QStringLiteral("good       %1 (from %2)").arg(m_run.output(index), m_run.source(index));
+        break;
+    case FileResult::Status::Broken:
+        line = QStringLiteral("broken     %1 (from %2): %3%4")
+                   .arg(m_run.output(index), m_run.source(index), result.reason,
+                        result.removed ? QStringLiteral("; removed") : QString());
+        break;
     }
-    if ((m_printing || m_mode == Mode::Quiet) && result.status != FileResult::Status::Failed)
+    const bool isError =
+        result.status == FileResult::Status::Failed || result.status == FileResult::Status::Broken;
+    if ((m_printing || m_mode == Mode::Quiet) && !isError)
         line.clear();
     if (m_mode == Mode::Quiet) {
         if (!line.isEmpty())

@@ -1,5 +1,6 @@
 #include "batch/ResultJson.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -20,6 +21,10 @@ QString statusName(FileResult::Status status)
         return QStringLiteral("failed");
     case FileResult::Status::Stopped:
         return QStringLiteral("stopped");
+    case FileResult::Status::Good:
+        return QStringLiteral("good");
+    case FileResult::Status::Broken:
+        return QStringLiteral("broken");
     }
     return QString();
 }
@@ -29,13 +34,18 @@ QString statusName(FileResult::Status status)
 QByteArray resultJsonLine(const QString& source, const QString& output, const FileResult& result)
 {
     const bool written = result.status == FileResult::Status::Converted ||
-                         result.status == FileResult::Status::Printed;
-    const QJsonObject object{
+                         result.status == FileResult::Status::Printed ||
+                         result.status == FileResult::Status::Good ||
+                         (result.status == FileResult::Status::Broken && !result.removed &&
+                          QFileInfo::exists(output));
+    QJsonObject object{
         {QStringLiteral("source"), source},
         {QStringLiteral("output"), written ? QJsonValue(output) : QJsonValue()},
         {QStringLiteral("status"), statusName(result.status)},
         {QStringLiteral("reason"), result.reason},
         {QStringLiteral("seconds"), std::round(result.seconds * 10) / 10},
     };
+    if (result.status == FileResult::Status::Broken)
+        object.insert(QStringLiteral("removed"), result.removed);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }

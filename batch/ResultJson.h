@@ -6,7 +6,8 @@
 #include <QString>
 
 // One file's result as one line of JSON, for scripts:
-// {"source": ..., "output": ..., "status": "converted" | "failed" | "stopped" | "printed",
-//  "reason": ..., "seconds": ...}; reason is empty unless it failed or stopped, output null
-// unless a file is there (or a printed command writes it).
+// {"source": ..., "output": ..., "status": "converted" | "failed" | "stopped" | "printed" |
+//  "good" | "broken", "reason": ..., "seconds": ...}, a broken one with "removed": true or
+// false; reason is empty unless it failed, stopped or is broken, output null unless a file is
+// there (or a printed command writes it).
 QByteArray resultJsonLine(const QString& source, const QString& output, const FileResult& result);

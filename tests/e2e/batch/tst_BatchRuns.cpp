@@ -291,6 +291,76 @@ private Q_SLOTS:
         QVERIFY2(qAbs(duration(probed) - 1.0) < 0.3, qPrintable(QString::number(duration(probed))));
     }
 
+    // Outputs made by printed commands, checked with the rules of a run: a good one, one of a
+    // truncated source (the encoder ends early without an error) and one that is missing.
+    void checkFindsWhatPrintedCommandsGotWrong()
+    {
+        const QString folder = path("checked");
+        QDir().mkpath(folder);
+        const QString good = folder + QStringLiteral("/good.flv");
+        const QString cut = folder + QStringLiteral("/cut.flv");
+        const QString lost = folder + QStringLiteral("/lost.flv");
+        QVERIFY(QFile::copy(path("media/one.flv"), good));
+        QVERIFY(QFile::copy(path("media/one.flv"), lost));
+        QFile whole(good);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile part(cut);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(whole.read(whole.size() / 3));
+        part.close();
+        const QString out = outputFolder(QStringLiteral("checked"));
+        const QStringList profile{"--type", "avi", "-o", out, good, cut, lost};
+
+        const Run printed = run(QStringList{"--print-commands", "--encoder", ffmpeg()} + profile);
+        QCOMPARE(printed.exitCode, 0);
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QString::fromUtf8(printed.out)});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitCode(), 0); // the truncated source gave no error
+        QVERIFY(QFile::remove(out + QStringLiteral("/lost.avi")));
+
+        struct Expected {
+            QString source;
+            QString status;
+            QString reason;
+            bool stays; // after --remove-broken
+        };
+        const QList<Expected> expected{
+            {good, "good", "", true},
+            {cut, "broken", "the output is 0.", false},
+            {lost, "broken", "no output", false},
+        };
+        const Run checked = run(QStringList{"--check", "--json"} + profile);
+        QCOMPARE(checked.exitCode, 1);
+        const QList<QJsonObject> results = jsonLines(checked.out);
+        QCOMPARE(results.size(), expected.size());
+        for (const Expected& e : expected) {
+            const QJsonObject result = resultFor(results, e.source);
+            QCOMPARE(result.value("status").toString(), e.status);
+            QVERIFY2(result.value("reason").toString().startsWith(e.reason),
+                     qPrintable(result.value("reason").toString()));
+        }
+        QVERIFY(QFile::exists(out + QStringLiteral("/cut.avi")));
+
+        const Run removing = run(QStringList{"--check", "--remove-broken", "--json"} + profile);
+        QCOMPARE(removing.exitCode, 1);
+        for (const Expected& e : expected) {
+            const QJsonObject result = resultFor(jsonLines(removing.out), e.source);
+            const QString output = out + QLatin1Char('/') + QFileInfo(e.source).completeBaseName() +
+                                   QStringLiteral(".avi");
+            QCOMPARE(QFile::exists(output), e.stays);
+            QCOMPARE(result.value("output").isNull(), !e.stays);
+        }
+        QCOMPARE(resultFor(jsonLines(removing.out), cut).value("removed").toBool(), true);
+
+        // Once the broken ones are made again, the check passes.
+        const Run good2 =
+            run(QStringList{"--check"} + QStringList{"--type", "avi", "-o", out, good});
+        QCOMPARE(good2.exitCode, 0);
+        QVERIFY2(good2.err.endsWith("1 file: 1 good, 0 broken, 0 failed\n"), good2.err.constData());
+    }
+
 private:
     TestSandbox& m_sandbox;
 };
