@@ -1,0 +1,13 @@
+// Linked into every program of a sanitizer build, so that the defaults hold whatever
+// environment a test starts the program in.
+
+// The session bus library keeps one buffer until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1";
+}
