@@ -1,5 +1,8 @@
 #include "batch/BatchOptions.h"
 
+#include "batch/CatalogueNames.h"
+#include "batch/StreamCopy.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -33,8 +36,14 @@ struct Parser {
         {"j", "jobs"}, "Convert <n> files at a time (default: one per core).", "n"};
     QCommandLineOption type{"type", "Output type: avi, mpeg, wmv, mp3, mp4 (default) or 3gp.",
                             "name"};
-    QCommandLineOption format{"format", "Video format of the output type, e.g. \"iPod (H.264)\".",
+    QCommandLineOption format{"format",
+                              "Video format of the output type, e.g. \"iPod (H.264)\"; for MP4 "
+                              "also \"same\": the source's streams copied, not re-encoded.",
                               "name"};
+    QCommandLineOption fallback{
+        "fallback",
+        "With --format same: the MP4 format for sources whose video MP4 takes only re-encoded.",
+        "name"};
     QCommandLineOption size{"size",
                             "Frame size: an entry such as 320x240, original, or WxH where the "
                             "format offers \"Custom...\".",
@@ -69,9 +78,10 @@ struct Parser {
     {
         parser.setApplicationDescription(
             "Converts Flash videos (.flv) with the profiles of Reelpress, several at a time.");
-        parser.addOptions({recursive, jobs, type, format, size, quality, bitrate, channels, trim,
-                           out, json, quiet, printCommands, encoder, check, removeBroken,
-                           listProfiles, help, version});
+        parser.addOptions({recursive, jobs,         type,         format,        fallback,
+                           size,      quality,      bitrate,      channels,      trim,
+                           out,       json,         quiet,        printCommands, encoder,
+                           check,     removeBroken, listProfiles, help,          version});
         parser.addPositionalArgument("files", "Files, and folders to search for .flv files.",
                                      "FILE...");
     }
@@ -154,6 +164,31 @@ ParsedArguments parseBatchArguments(const QStringList& arguments)
     o.profile.format = p.parser.value(p.format);
     o.profile.size = p.parser.value(p.size);
     o.profile.channels = p.parser.value(p.channels);
+    if (StreamCopy::isChosenBy(o.profile.format)) {
+        const bool other = !o.profile.type.isEmpty() &&
+                           CatalogueNames::shortName(o.profile.type) != QLatin1String("mp4");
+        if (other)
+            return refuse(QStringLiteral("--format same is an MP4 format"));
+        for (const QCommandLineOption* option : {&p.size, &p.quality, &p.bitrate, &p.channels}) {
+            if (p.parser.isSet(*option))
+                return refuse(QStringLiteral("--format same copies the source's streams: --%1 "
+                                             "does not apply")
+                                  .arg(option->names().constLast()));
+        }
+        o.copyStreams = true;
+        o.profile.format.clear();
+    }
+    if (p.parser.isSet(p.fallback)) {
+        if (!o.copyStreams)
+            return refuse(QStringLiteral("--fallback goes with --format same"));
+        const ResolvedProfile fallback =
+            resolveProfile({QStringLiteral("mp4"), p.parser.value(p.fallback), {}, {}, {}, {}});
+        if (!fallback.error.isEmpty())
+            return refuse(QStringLiteral("--fallback: ") + fallback.error);
+        o.fallback = fallback.settings;
+        o.fallbackName = profileLists(fallback.settings.outputType, fallback.settings.videoFormat)
+                             ->formats.value(fallback.settings.videoFormat);
+    }
     if (p.parser.isSet(p.quality)) {
         o.profile.quality = number(p.parser.value(p.quality));
         if (!o.profile.quality)

@@ -13,6 +13,10 @@ struct BatchOptions {
     bool recursive = false;
     int jobs = 0; // 0: one per processor core
     ProfileChoice profile;
+    // MP4 "Same as source": the profile is MP4's, the streams copied where they can be.
+    bool copyStreams = false;
+    std::optional<ConversionSettings> fallback; // for sources a copy cannot take
+    QString fallbackName;
     std::optional<TrimRange> trim;
     QString outputFolder; // empty: the current folder
     bool json = false;

@@ -51,6 +51,9 @@ BatchSession::BatchSession(const BatchOptions& options, const ConversionSettings
     m_context.printOnly = options.printCommands;
     m_context.printedEncoder = options.encoderName;
     m_context.checkOnly = options.check;
+    m_context.copyStreams = options.copyStreams;
+    m_context.fallback = options.fallback;
+    m_context.fallbackName = options.fallbackName;
     m_context.removeBroken = options.removeBroken;
     m_stopBound.setSingleShot(true);
     m_stopBound.setInterval(kStopBoundMs);
@@ -153,11 +156,12 @@ void BatchSession::onFinished()
     m_stopBound.stop();
     m_display->close();
     if (m_options.json && m_run->stopped()) {
+        FileResult notStarted;
+        notStarted.status = FileResult::Status::Stopped;
+        notStarted.reason = QStringLiteral("not started");
         for (int index = 0; index < m_run->count(); ++index) {
             if (!m_run->result(index))
-                writeOut(resultJsonLine(
-                    m_run->source(index), m_run->output(index),
-                    {FileResult::Status::Stopped, QStringLiteral("not started"), QString(), 0}));
+                writeOut(resultJsonLine(m_run->source(index), m_run->output(index), notStarted));
         }
     }
     writeSummary();

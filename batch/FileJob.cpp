@@ -3,6 +3,7 @@
 #include "batch/OutputClaim.h"
 #include "batch/ShellQuote.h"
 #include "batch/StreamBitrates.h"
+#include "batch/StreamCopy.h"
 #include "contract/CommandLine.h"
 #include "contract/EngineProtocol.h"
 #include "profiles/CommandBuilders.h"
@@ -94,11 +95,12 @@ void FileJob::start()
 void FileJob::stop()
 {
     m_stopRequested = true;
-    if (m_phase == Phase::Probing)
+    if (m_phase == Phase::Probing) {
         m_probe.stop();
-    else if (m_phase == Phase::Converting)
+        m_sourceReading.stop(); // a copy's look at the streams
+    } else if (m_phase == Phase::Converting) {
         m_conversion.stop();
-    else if (m_phase == Phase::Checking) {
+    } else if (m_phase == Phase::Checking) {
         m_sourceReading.stop();
         m_outputReading.stop();
     }
@@ -115,19 +117,54 @@ void FileJob::onProbeFinished()
                       QStringLiteral("not readable: ") +
                           failureReason(probe.outcome, m_probe.report(), probe.detail));
 
-    const JobRow row = jobRow(probe.value, m_context.trim);
-    m_length = row.endText.toInt() - row.startText.toInt();
-    // A printed command writes the output itself; a run writes its claim's temporary file.
-    const QString written = m_claim ? m_claim->temporaryPath() : m_output;
-    const QByteArray command =
-        buildConversionCommand(m_context.settings, row, m_context.encoder, m_source, written);
-    const QList<QByteArray> words = CommandLine::splitCommandLine(command);
-    if (words.size() < 2)
+    m_row = jobRow(probe.value, m_context.trim);
+    m_length = m_row.endText.toInt() - m_row.startText.toInt();
+    // A copy depends on the source's streams.
+    if (m_context.copyStreams)
+        return m_sourceReading.start(m_context, m_source);
+    startConversion({});
+}
+
+void FileJob::onSourceKnown()
+{
+    const MediaFacts& source = m_sourceReading.facts();
+    if (!StreamCopy::refusal(source).isEmpty()) {
+        if (!m_context.fallback)
+            return finish(FileResult::Status::Failed, StreamCopy::refusal(source));
+        m_result.fallback = m_context.fallbackName;
+        return startConversion({});
+    }
+    if (m_row.startText.toInt() > 0 || m_row.endText != m_row.durationText)
+        m_result.trim = QStringLiteral("key frames");
+    startConversion(StreamCopy::options(source, m_row, m_source, writtenPath()));
+}
+
+// A printed command writes the output itself; a run writes its claim's temporary file.
+QString FileJob::writtenPath() const
+{
+    return m_claim ? m_claim->temporaryPath() : m_output;
+}
+
+// options: empty for the profile's own command.
+void FileJob::startConversion(const QList<QByteArray>& options)
+{
+    QList<QByteArray> words = options;
+    if (words.isEmpty()) {
+        const ConversionSettings& settings =
+            m_result.fallback.isEmpty() ? m_context.settings : *m_context.fallback;
+        const QByteArray command =
+            buildConversionCommand(settings, m_row, m_context.encoder, m_source, writtenPath());
+        words = withStreamBitrates(CommandLine::splitCommandLine(command).mid(1));
+    }
+    if (words.isEmpty())
         return finish(FileResult::Status::Failed, QStringLiteral("the profile gives no command"));
-    const EncoderJob::Setup setup{
-        m_context.encoder,    withStreamBitrates(words.mid(1)), EncoderJob::Kind::Conversion,
-        m_context.workFolder, m_probe.report().sourceFacts(),   0,
-        !m_context.printOnly};
+    const EncoderJob::Setup setup{m_context.encoder,
+                                  words,
+                                  EncoderJob::Kind::Conversion,
+                                  m_context.workFolder,
+                                  m_probe.report().sourceFacts(),
+                                  0,
+                                  !m_context.printOnly};
     m_phase = Phase::Converting;
     if (!m_context.printOnly)
         Q_EMIT progressed();
@@ -161,12 +198,16 @@ void FileJob::startChecking(const QString& output)
 {
     m_phase = Phase::Checking;
     m_checked = output;
+    m_checking = true;
     if (m_context.checkOnly && !QFileInfo::exists(output)) {
         QMetaObject::invokeMethod(
             this, [this] { finish(FileResult::Status::Broken, QStringLiteral("no output")); },
             Qt::QueuedConnection);
         return;
     }
+    // A copy has read its source already.
+    if (m_sourceReading.done())
+        return m_outputReading.start(m_context, m_checked);
     m_sourceReading.start(m_context, m_source);
 }
 
@@ -177,6 +218,8 @@ void FileJob::onSourceRead()
     if (!m_sourceReading.failure().isEmpty())
         return finish(FileResult::Status::Failed,
                       QStringLiteral("not readable: ") + m_sourceReading.failure());
+    if (!m_checking)
+        return onSourceKnown();
     m_outputReading.start(m_context, m_checked);
 }
 

@@ -3,6 +3,7 @@
 #include "batch/MediaReading.h"
 #include "engine/EncoderJob.h"
 #include "profiles/ConversionSettings.h"
+#include "profiles/JobRow.h"
 #include "sources/TrimRange.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,11 @@ struct JobContext {
     QString printedEncoder;        // the encoder a printed command names
     bool checkOnly = false;        // check outputs made before instead of converting
     bool removeBroken = false;     // a check removes the outputs it finds broken
+    // MP4 "Same as source": streams copied where the source allows it; other sources fail
+    // unless a fallback format (its settings and name) converts them.
+    bool copyStreams = false;
+    std::optional<ConversionSettings> fallback;
+    QString fallbackName;
 };
 
 // What became of one file.
@@ -33,6 +39,8 @@ struct FileResult {
     QString command;      // a printed command line
     double seconds = 0;   // from its start to its end
     bool removed = false; // a broken output was removed
+    QString trim;         // "key frames" when a copy was cut at the key frame before the start
+    QString fallback;     // the format that converted a file the copy could not take
 };
 
 // One file of a batch: probed as the window probes an added file (its first frame decoded,
@@ -73,6 +81,8 @@ Q_SIGNALS:
 
 private:
     void onProbeFinished();
+    void onSourceKnown();
+    void startConversion(const QList<QByteArray>& options);
     void onConverted();
     void startChecking(const QString& output);
     void onSourceRead();
@@ -95,6 +105,10 @@ private:
     QElapsedTimer m_clock;
     EncoderJob m_probe;
     EncoderJob m_conversion;
+    QString writtenPath() const;
+
+    JobRow m_row;
+    bool m_checking = false;
     QString m_checked; // the file being checked
     MediaReading m_sourceReading;
     MediaReading m_outputReading;

@@ -21,6 +21,7 @@ void MediaReading::start(const JobContext& context, const QString& path)
                                          context.workFolder, std::nullopt, kBoundMs});
     if (!refusal.isEmpty()) {
         m_failure = refusal;
+        m_done = true;
         QMetaObject::invokeMethod(this, &MediaReading::finished, Qt::QueuedConnection);
         return;
     }
@@ -36,6 +37,7 @@ void MediaReading::stop()
 void MediaReading::onFinished()
 {
     m_running = false;
+    m_done = true;
     // Nothing is written, so a reading that ends well ends without output.
     const RunOutcome outcome = m_job.result().outcome;
     m_facts = streamsOfReading(m_job.report().lastLines());

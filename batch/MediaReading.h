@@ -24,6 +24,8 @@ public:
     // finished() follows.
     void stop();
 
+    // Whether a reading has ended.
+    bool done() const { return m_done; }
     // Meaningful after finished(): empty when the file was read through.
     const QString& failure() const { return m_failure; }
     const MediaFacts& facts() const { return m_facts; }
@@ -36,6 +38,7 @@ private:
 
     EncoderJob m_job;
     bool m_running = false;
+    bool m_done = false;
     QString m_failure;
     MediaFacts m_facts;
 };

@@ -2,6 +2,7 @@
 
 #include "batch/CatalogueNames.h"
 #include "batch/ProfileChoice.h"
+#include "batch/StreamCopy.h"
 #include "profiles/ConversionRules.h"
 
 namespace
@@ -68,6 +69,14 @@ QString profileListing()
             text += QStringLiteral("      channels:  %1\n")
                         .arg(entries(lists.channels, lists.channelDefault));
         }
+        if (type == ProfileCatalogue::OutputType::Mp4)
+            text += QStringLiteral("  --format same   \"%1\"\n"
+                                   "      H.264 video and AAC or MP3 sound copied, other sound "
+                                   "made AAC;\n"
+                                   "      no sizes, bitrates or channels; other video fails "
+                                   "unless --fallback\n"
+                                   "      names an MP4 format above for it\n")
+                        .arg(StreamCopy::formatName());
     }
     return text;
 }

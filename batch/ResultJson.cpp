@@ -45,6 +45,10 @@ QByteArray resultJsonLine(const QString& source, const QString& output, const Fi
         {QStringLiteral("reason"), result.reason},
         {QStringLiteral("seconds"), std::round(result.seconds * 10) / 10},
     };
+    if (!result.trim.isEmpty())
+        object.insert(QStringLiteral("trim"), result.trim);
+    if (!result.fallback.isEmpty())
+        object.insert(QStringLiteral("fallback"), result.fallback);
     if (result.status == FileResult::Status::Broken)
         object.insert(QStringLiteral("removed"), result.removed);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';

@@ -1,0 +1,100 @@
+#include "batch/StreamCopy.h"
+
+#include <QFile>
+
+namespace StreamCopy
+{
+namespace
+{
+
+QString key(const QString& text)
+{
+    QString k;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber())
+            k += c.toLower();
+    }
+    return k;
+}
+
+// What people call the video codecs of Flash files.
+QString codecTitle(const QString& codec)
+{
+    if (codec == QLatin1String("flv1"))
+        return QStringLiteral("Sorenson Spark (flv1)");
+    if (codec.startsWith(QLatin1String("vp6")))
+        return QStringLiteral("On2 VP6 (%1)").arg(codec);
+    return codec;
+}
+
+int channelCount(const QString& channels)
+{
+    return channels == QLatin1String("mono") ? 1 : 2;
+}
+
+// Enough for speech at low rates, and for music at CD rates.
+int aacKbits(int rate, int channels)
+{
+    const int perChannel = rate >= 32000 ? 64 : rate >= 16000 ? 32 : 16;
+    return perChannel * channels;
+}
+
+} // namespace
+
+QString formatName()
+{
+    return QStringLiteral("Same as source (no re-encoding)");
+}
+
+bool isChosenBy(const QString& format)
+{
+    const QString k = key(format);
+    return k == QLatin1String("same") || k == key(formatName());
+}
+
+QString refusal(const MediaFacts& source)
+{
+    if (source.videoCodec.isEmpty() || source.videoCodec == QLatin1String("h264"))
+        return QString();
+    return QStringLiteral("the video is %1, which MP4 holds only re-encoded; choose a format "
+                          "that re-encodes (such as --format \"iPod (H.264)\"), or name one "
+                          "for such files with --fallback")
+        .arg(codecTitle(source.videoCodec));
+}
+
+QList<QByteArray> options(const MediaFacts& source, const JobRow& row, const QString& sourcePath,
+                          const QString& output)
+{
+    QList<QByteArray> o{"-y", "-i", QFile::encodeName(sourcePath)};
+    const int start = row.startText.toInt();
+    const int end = row.endText.toInt();
+    // Only a part: "-ss" after the input is moved before it, where a copy starts at the key
+    // frame before it.
+    if (start > 0 || end < row.durationText.toInt())
+        o << "-ss" << QByteArray::number(start) << "-t" << QByteArray::number(end - start);
+    o << "-map"
+      << "0:v:0?"
+      << "-map"
+      << "0:a:0?"
+      << "-c:v"
+      << "copy";
+    if (source.audioCodec == QLatin1String("aac") || source.audioCodec == QLatin1String("mp3")) {
+        o << "-c:a"
+          << "copy";
+    } else if (!source.audioCodec.isEmpty()) {
+        const int channels = channelCount(source.audioChannels);
+        o << "-c:a"
+          << "aac";
+        if (source.audioRate > 0)
+            o << "-ar" << QByteArray::number(source.audioRate);
+        o << "-ac" << QByteArray::number(channels) << "-b:a"
+          << QByteArray::number(aacKbits(source.audioRate, channels)) + 'k';
+    }
+    o << "-movflags"
+      << "+faststart"
+      << "-f"
+      << "mp4" << QFile::encodeName(output);
+    return o;
+}
+
+} // namespace StreamCopy
