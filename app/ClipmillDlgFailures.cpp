@@ -2,6 +2,7 @@
 #include "app/ClipmillDlg.h"
 
 #include "contract/EngineProtocol.h"
+#include "contract/WorkFolders.h"
 #include "run/EngineLink.h"
 #include "sources/SourceColumns.h"
 
@@ -17,7 +18,7 @@ const QString kFailed = QStringLiteral("Failed");
 
 QString CClipmillDlg::RunLogPath() const
 {
-    return m_strWorkDir + QLatin1String(EngineProtocol::kRunLogFile);
+    return WorkFolders::runLogFolder(m_strAppDir) + QLatin1String(EngineProtocol::kRunLogFile);
 }
 
 void CClipmillDlg::NoteJobStart(const QString& outputPath)

@@ -1,8 +1,9 @@
 #include "app/QtShell.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QProcess>
 #include <QUrl>
@@ -42,7 +43,20 @@ int QtShell::execDialog(QDialog& dialog)
 
 void QtShell::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return;
+    // Nothing here opens it (a system without a desktop opener): say where it is instead.
+    const QString text =
+        url.isLocalFile()
+            ? QStringLiteral("Reelpress cannot open the folder on this system. It is:\r\n\r\n") +
+                  QDir::toNativeSeparators(url.toLocalFile())
+            : QStringLiteral("Reelpress cannot open the web page on this system. Its address "
+                             "is:\r\n\r\n") +
+                  url.toString();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Warning"), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
 }
 
 bool QtShell::startDetached(const QString& program)

@@ -4,7 +4,8 @@
 
 #include <QElapsedTimer>
 
-// The real seam: Qt's boxes and choosers, the desktop services and QProcess.
+// The real seam: Qt's boxes and choosers, the desktop services and QProcess. A folder or web
+// page that nothing on the system can open is named in a box instead.
 class QtShell final : public Shell
 {
 public:

@@ -1,8 +1,10 @@
 #include "contract/WorkFolders.h"
 
+#include "contract/EngineProtocol.h"
 #include "contract/PathSeparator.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace WorkFolders
@@ -34,6 +36,19 @@ QString workFolder()
         // work copy then fails), rather than fall back to the file system's root.
         folder = QDir::cleanPath(qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp")));
     }
+    return withTrailingSeparator(QDir::toNativeSeparators(folder));
+}
+
+QString runLogFolder(const QString& programFolder)
+{
+    const QFileInfo program(programFolder);
+    if (program.isDir() && program.isWritable())
+        return workFolder();
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    const QString folder = state + QLatin1Char('/') + QLatin1String(EngineProtocol::kUserSubfolder);
+    QDir().mkpath(folder);
     return withTrailingSeparator(QDir::toNativeSeparators(folder));
 }
 

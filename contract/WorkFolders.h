@@ -14,6 +14,11 @@ QString programFolder(const QString& programFilePath);
 // The window and the engine both call this, so they agree on kodexx.ini and the work copy.
 QString workFolder();
 
+// Where the engine's log lives, for the window and the engine alike: the work folder beside a
+// program folder this user can write (a portable copy), else $XDG_STATE_HOME/reelpress/
+// (~/.local/state/reelpress/, created when missing), as for an installed copy.
+QString runLogFolder(const QString& programFolder);
+
 // Appends kPathSeparator unless the text already ends in one.
 QString withTrailingSeparator(const QString& path);
 

@@ -39,6 +39,8 @@ std::optional<int> EngineSession::begin()
 {
     using Status = HandOff::Status;
     m_workFolder = WorkFolders::workFolder();
+    m_logFolder = WorkFolders::runLogFolder(
+        WorkFolders::withTrailingSeparator(QCoreApplication::applicationDirPath()));
     // Taken away as it is read: a job is never run twice from one hand-off.
     m_handOff = HandOff::take(m_workFolder + QLatin1String(EngineProtocol::kHandOffFile));
     if (m_handOff.status == Status::Missing || m_handOff.status == Status::Untrusted ||
@@ -150,8 +152,8 @@ int EngineSession::fault(const QString& problem, bool reportToWindow)
         m_window.send({EngineProtocol::ENGINE_DONE, failureValue()});
         m_window.close();
     }
-    if (!m_workFolder.isEmpty())
-        RunLog::append(m_workFolder + QLatin1String(RunLog::kFileName),
+    if (!m_logFolder.isEmpty())
+        RunLog::append(m_logFolder + QLatin1String(RunLog::kFileName),
                        QStringLiteral("[%1] not run: %2\n\n")
                            .arg(QDateTime::currentDateTime().toString(Qt::ISODate), problem)
                            .toUtf8());
@@ -187,5 +189,5 @@ void EngineSession::writeLog(RunOutcome outcome, const QString& detail)
         for (const QByteArray& line : m_job.report().lastLines())
             entry += QStringLiteral("  %1\n").arg(QString::fromUtf8(line));
     }
-    RunLog::append(m_workFolder + QLatin1String(RunLog::kFileName), (entry + '\n').toUtf8());
+    RunLog::append(m_logFolder + QLatin1String(RunLog::kFileName), (entry + '\n').toUtf8());
 }

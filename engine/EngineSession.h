@@ -38,6 +38,7 @@ private:
     int failureValue() const;
 
     QString m_workFolder;
+    QString m_logFolder; // of kodex.log
     QString m_runtimeFolder;
     HandOff m_handOff;
     QString m_encoder;

@@ -1,6 +1,7 @@
-# Read by cpack for each package it makes. The stored encoder image is the build's ffmpeg
-# with its head scrambled, so dpkg-shlibdeps cannot read it inside the package: the
-# libraries it needs are read from the ffmpeg it was made from and added to the depends.
+# Read by cpack for each package it makes. The libraries the package needs are read by
+# dpkg-shlibdeps from the programs and from the ffmpeg the stored encoder image was made
+# from, in one call, so that each library is named once with the highest version any of
+# them needs: the image's head is scrambled, so it cannot be read inside the package.
 if(CPACK_GENERATOR STREQUAL "DEB")
   find_program(REEL_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
   # dpkg-shlibdeps wants a debian/control in its working folder; an empty one will do.
@@ -8,14 +9,14 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   file(MAKE_DIRECTORY ${scratch}/debian)
   file(TOUCH ${scratch}/debian/control)
   execute_process(
-    COMMAND ${REEL_DPKG_SHLIBDEPS} -O ${CPACK_REEL_ENCODER}
+    COMMAND ${REEL_DPKG_SHLIBDEPS} -O ${CPACK_REEL_PROGRAMS}
     WORKING_DIRECTORY ${scratch}
     OUTPUT_VARIABLE shlibs
     ERROR_VARIABLE shlibs_errors
     RESULT_VARIABLE shlibs_result)
   if(NOT shlibs_result EQUAL 0 OR NOT shlibs MATCHES "shlibs:Depends=([^\n]+)")
     message(FATAL_ERROR
-      "cannot read the libraries of the encoder ${CPACK_REEL_ENCODER}: ${shlibs_errors}")
+      "cannot read the libraries of ${CPACK_REEL_PROGRAMS}: ${shlibs_errors}")
   endif()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}, ${CMAKE_MATCH_1}")
 endif()

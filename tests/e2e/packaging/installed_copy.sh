@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # An installed copy in a folder its user cannot write: installs into a temporary prefix,
 # starts the window through the prefix's bin/ on a private X display with a fresh home,
-# closes it with Escape as a user does, and checks that the settings, the default output
-# folder and the bitmap folder went to the user's folders, that the stored encoder image
-# was found beside the engine, and that nothing was written into the prefix.
+# with a file to check, as the menu entry starts it, closes it with Escape as a user does,
+# and checks that the settings, the default output folder, the bitmap folder and the
+# engine's log went to the user's folders, that the stored encoder image was found beside
+# the engine, and that nothing was written into the prefix.
 # Root may write any folder whatever its mode, so as root the window runs as "nobody".
-# Usage: installed_copy.sh <cmake> <build folder>      (needs Xvfb and xdotool)
+# Usage: installed_copy.sh <cmake> <build folder> <ffmpeg>      (needs Xvfb and xdotool)
 set -euo pipefail
 
 cmake=$1
 build=$(realpath "$2")
+ffmpeg=$3
 scratch=$(mktemp -d)
 xvfb_pid=
 app_pid=
@@ -32,6 +34,8 @@ installed=$(cd "$prefix" && find . | sort)
 
 home=$scratch/home
 mkdir -p "$home/Videos" "$scratch/runtime" "$scratch/tmp"
+clip=$home/clip.flv
+"$ffmpeg" -loglevel error -f lavfi -i testsrc=size=160x120:rate=15 -t 1 -c:v flv1 "$clip"
 chmod 700 "$scratch/runtime"
 chmod 755 "$scratch"
 run_as=()
@@ -50,12 +54,20 @@ export DISPLAY=:$display_number
 
 timeout 120 "${run_as[@]}" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" \
     XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=xcb \
-    "$prefix/bin/reelpress" 2>"$scratch/stderr" &
+    "$prefix/bin/reelpress" "$clip" 2>"$scratch/stderr" &
 app_pid=$!
 
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Reelpress 3\.0$' | head -n1) ||
     fail "no window; the program said: $(cat "$scratch/stderr")"
 [[ -x $home/Documents/mp22.dll ]] || fail "no work copy: the stored image was not found"
+# The engine logs its check of the file once it has reported on it.
+log=$home/.local/state/reelpress/kodex.log
+for _ in $(seq 600); do
+    [[ -s $log ]] && break
+    sleep 0.05
+done
+[[ -s $log ]] || fail "no engine log in $log"
+[[ ! -e $home/Documents/kodex.log ]] || fail "the engine's log went to the documents folder"
 timeout 30 xdotool windowfocus --sync "$window" key Escape || fail "the window took no key"
 status=0
 wait "$app_pid" || status=$?
@@ -70,4 +82,4 @@ grep -qx "Directory=$home/Videos/OutputMP4" "$settings" ||
 [[ -d $home/.cache/reelpress ]] || fail "no bitmap folder in the cache"
 [[ ! -e $home/Documents/mp22.dll ]] || fail "the work copy was left behind"
 [[ $(cd "$prefix" && find . | sort) == "$installed" ]] || fail "the prefix was written"
-echo "settings: $settings; output folder: $home/Videos/OutputMP4"
+echo "settings: $settings; output folder: $home/Videos/OutputMP4; log: $log"

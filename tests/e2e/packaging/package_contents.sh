@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Makes the Debian package from the build and lists it: the three program files, the
-# command's link, the menu entry, the icon and the metainfo must be in it, and its
-# dependencies must name the Qt and ffmpeg libraries the programs and the encoder use.
+# Makes the Debian package from the build and checks it as Debian's tools and a desktop do:
+# both programs, their links in the search path, the engine and the stored encoder, the
+# manual pages, the copyright and changelog, the menu entry, the icons and the metainfo;
+# each library named once in the dependencies; the hardened, stripped programs; and lintian
+# with no error or warning.
 # Usage: package_contents.sh <cpack> <build folder>
 set -euo pipefail
 
@@ -24,14 +26,57 @@ printf '%s\n' "$listing"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 
-for path in ./usr/lib/reelpress/reelpress ./usr/lib/reelpress/kodex \
-    ./usr/lib/reelpress/mp22.dll ./usr/share/applications/org.example.reelpress.desktop \
+has() { grep -q " ${1//./\\.}\$" <<<"$listing"; }
+for path in ./usr/lib/reelpress/reelpress ./usr/lib/reelpress/reelpress-batch \
+    ./usr/lib/reelpress/kodex ./usr/lib/reelpress/mp22.dll \
+    ./usr/share/man/man1/reelpress.1.gz ./usr/share/man/man1/reelpress-batch.1.gz \
+    ./usr/share/doc/reelpress/copyright ./usr/share/doc/reelpress/changelog.Debian.gz \
+    ./usr/share/applications/org.example.reelpress.desktop \
     ./usr/share/metainfo/org.example.reelpress.metainfo.xml \
-    ./usr/share/icons/hicolor/64x64/apps/org.example.reelpress.png; do
-    grep -q " ${path//./\\.}\$" <<<"$listing" || fail "$path is not in the package"
+    ./usr/share/icons/hicolor/scalable/apps/org.example.reelpress.svg; do
+    has "$path" || fail "$path is not in the package"
 done
-grep -q ' \./usr/bin/reelpress -> \.\./lib/reelpress/reelpress$' <<<"$listing" ||
-    fail "./usr/bin/reelpress is not the link to the window"
+for size in 16 22 24 32 48 64 128 256; do
+    has "./usr/share/icons/hicolor/${size}x${size}/apps/org.example.reelpress.png" ||
+        fail "no ${size} pixel icon"
+done
+for command in reelpress reelpress-batch; do
+    grep -q " \./usr/bin/$command -> \.\./lib/reelpress/$command\$" <<<"$listing" ||
+        fail "./usr/bin/$command is not the link to its program"
+done
 for library in libqt6widgets6 libqt6network6 libavcodec libavformat qt6-qpa-plugins; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library"
 done
+names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
+[[ -z $(sort <<<"$names" | uniq -d) ]] || fail "named twice in Depends: $(sort <<<"$names" | uniq -d)"
+[[ $(dpkg-deb -f "$deb" Recommends) == *xdg-utils* ]] || fail "xdg-utils is not recommended"
+
+# What the package holds, unpacked: text that is what it says, programs as Debian builds them.
+root=$out/root
+dpkg-deb -x "$deb" "$root"
+doc=$root/usr/share/doc/reelpress
+[[ $(head -n1 "$doc/copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "the copyright is not in the machine-readable format"
+grep -q '^Files: usr/lib/reelpress/mp22.dll$' "$doc/copyright" || fail "the copyright leaves out the encoder"
+grep -q 'apt-get source ffmpeg=[^u]' "$doc/copyright" || fail "the copyright names no encoder source"
+[[ $(zcat "$doc/changelog.Debian.gz") == "reelpress ($(dpkg-deb -f "$deb" Version))"* ]] ||
+    fail "the changelog does not start with this version"
+# Each tool's whole output is read first: grep -q would end a pipe early.
+for command in reelpress reelpress-batch; do
+    page=$(zcat "$root/usr/share/man/man1/$command.1.gz")
+    grep -q "^\.TH \"\?${command^^}\"\? \"\?1" <<<"$page" || fail "$command.1 is no manual page of section 1"
+    program=$root/usr/lib/reelpress/$command
+    kind=$(file "$program")
+    [[ $kind == *", stripped"* ]] || fail "$command is not stripped: $kind"
+    grep -q 'BIND_NOW' <<<"$(readelf -d "$program")" || fail "$command binds lazily"
+    grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || fail "$command has no RELRO"
+    grep -q 'DYN ' <<<"$(readelf -h "$program")" || fail "$command is not position-independent"
+    symbols=$(readelf -W --dyn-syms "$program")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$command has no stack protector"
+    grep -q '_chk@' <<<"$symbols" || fail "$command is not fortified"
+done
+
+lintian_out=$(lintian --fail-on none "$deb" 2>&1)
+echo "lintian:"
+printf '%s\n' "$lintian_out"
+! grep -q '^[EW]: ' <<<"$lintian_out" || fail "lintian reported errors or warnings"

@@ -169,7 +169,7 @@ private Q_SLOTS:
         // A second name keeps the old file alive, so a new file cannot take its number.
         const QByteArray witness = QFile::encodeName(m_sandbox.root() + QStringLiteral("/witness"));
         ::unlink(witness.constData());
-        ::link(QFile::encodeName(work()).constData(), witness.constData());
+        QCOMPARE(::link(QFile::encodeName(work()).constData(), witness.constData()), 0);
         const ino_t before = inode(work());
         QVERIFY(WorkCopy::ensure(stored(), work()));
         QCOMPARE(readFile(work()), original);
