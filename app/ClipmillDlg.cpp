@@ -8,12 +8,10 @@
 #include "app/WindowFrame.h"
 #include "app/WriteLocations.h"
 #include "contract/ProfileFile.h"
-#include "contract/WorkCopy.h"
 #include "contract/WorkFolders.h"
 #include "profiles/ProfileCatalogue.h"
 #include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
-#include "run/EngineLink.h"
 #include "sources/SourceColumns.h"
 
 #include <QComboBox>
@@ -50,30 +48,30 @@ CClipmillDlg::CClipmillDlg(Shell& shell, QWidget* parent)
     m_hIcon = QIcon(QStringLiteral(":/icon128.png"));
     createControls(this, mainWindowTemplate());
     DoDataExchange();
-    CreateEngineLink();
-    WireMessageMap();
 
-    m_strAppDir = WorkFolders::programFolder(m_shell.programFilePath());
-    m_strWorkDir = WorkFolders::workFolder();
-    const WriteLocations::Places places = WriteLocations::forProgramFolder(m_strAppDir);
+    const QString programFolder = WorkFolders::programFolder(m_shell.programFilePath());
+    const WriteLocations::Places places = WriteLocations::forProgramFolder(programFolder);
     WriteLocations::createFolders(places);
     m_strOptionFile = places.settingsFile;
-    m_strBitmapDir = places.bitmapFolder;
-    m_batch.m_nProbeCount = 0;
-    m_batch.m_bConverting = false;
-    m_strWorkDll = m_strWorkDir + QStringLiteral("mp22.dll");
-    m_strAppDll = m_strAppDir + QStringLiteral("mp22.dll");
-    PrepareWorkCopy();
+    m_run =
+        new WindowRun(*this, programFolder, WorkFolders::workFolder(), places.bitmapFolder, this);
+    WireMessageMap();
+    // Start-up goes on without a work copy; only the engine runs fail then. The line on the
+    // standard error names where the image was looked for, as the window itself says nothing.
+    if (!m_run->prepareWorkCopy())
+        qWarning("reelpress: no encoder image at %s; files cannot be checked or converted",
+                 qUtf8Printable(m_run->storedImage()));
 
-    m_strOutputDir =
+    QString outputDir =
         ProfileFile::readText(OptionFile(), OptionKeys::kOptions, OptionKeys::kDirectory, {})
             .trimmed();
     // A folder that is gone (a moved copy of the program names its old place) is no folder:
     // this copy's own default takes its place.
-    if (m_strOutputDir.isEmpty() || !QFileInfo(m_strOutputDir).isDir()) {
-        m_strOutputDir = places.defaultOutputFolder;
-        QDir().mkdir(m_strOutputDir);
+    if (outputDir.isEmpty() || !QFileInfo(outputDir).isDir()) {
+        outputDir = places.defaultOutputFolder;
+        QDir().mkdir(outputDir);
     }
+    m_run->startWithOutputFolder(outputDir);
 }
 
 CClipmillDlg::~CClipmillDlg() = default;
@@ -86,15 +84,6 @@ QWidget* CClipmillDlg::control(int id) const
 QString CClipmillDlg::OptionFile() const
 {
     return m_strOptionFile;
-}
-
-// Start-up goes on without a work copy; only the engine runs fail then. The line on the
-// standard error names where the image was looked for, as the window itself says nothing.
-void CClipmillDlg::PrepareWorkCopy()
-{
-    if (!WorkCopy::prepare(m_strAppDll, m_strWorkDll) && !QFileInfo::exists(m_strAppDll))
-        qWarning("reelpress: no encoder image at %s; files cannot be checked or converted",
-                 qUtf8Printable(m_strAppDll));
 }
 
 void CClipmillDlg::DoDataExchange()
@@ -168,7 +157,6 @@ void CClipmillDlg::WireMessageMap()
     connect(m_sliderQuality, &QSlider::actionTriggered, this, &CClipmillDlg::OnQualityScroll);
     connect(m_sliderQuality, &QSlider::valueChanged, this, &CClipmillDlg::OnQualityScroll);
     control(ControlId::kLogo)->installEventFilter(this); // click on the logo: OnLogoClick
-    connect(m_engineLink, &EngineLink::message, this, &CClipmillDlg::OnEngineMessage);
 }
 
 bool CClipmillDlg::eventFilter(QObject* watched, QEvent* event)
@@ -192,7 +180,7 @@ bool CClipmillDlg::eventFilter(QObject* watched, QEvent* event)
 bool CClipmillDlg::OnInitDialog()
 {
     setWindowIcon(m_hIcon);
-    m_editOutputDir->setText(m_strOutputDir);
+    m_editOutputDir->setText(m_run->outputFolder());
 
     m_comboOutputType->setCurrentIndex(ProfileCatalogue::Mp4);
     FillOutputTypeOptions();

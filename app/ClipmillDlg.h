@@ -1,16 +1,12 @@
 #pragma once
 
 #include "app/ControlPos.h"
-#include "contract/CStringEntry.h"
-#include "run/BatchRun.h"
-#include "run/EngineRunLog.h"
+#include "run/WindowRun.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 
-class EngineLink;
-class EngineStop;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,13 +19,12 @@ struct ConversionSettings;
 
 // The main window "Reelpress 3.0". Its member functions are split by concern into files
 // of this folder: ClipmillDlg.cpp (start-up, window upkeep), ClipmillDlgClosing.cpp,
-// ClipmillDlgProfiles.cpp (the option controls), ClipmillDlgRun.cpp (engine runs and their
-// reports), ClipmillDlgConvert.cpp (Convert/Stop, locking, the output folder),
-// ClipmillDlgProbe.cpp (probes of added files), ClipmillDlgSources.cpp (the source list
-// and trimming), ClipmillDlgFailures.cpp (failed jobs) and ClipmillDlgEngineUpkeep.cpp (the
-// encoder's work copy, an engine left at closing). The decisions themselves live in
-// profiles/, run/ and sources/.
-class CClipmillDlg : public QDialog
+// ClipmillDlgProfiles.cpp (the option controls), ClipmillDlgConvert.cpp (Convert/Stop, the
+// locking of the controls, the output folder), ClipmillDlgSources.cpp (the source list and
+// trimming) and ClipmillDlgRun.cpp (what the run shows in the window). The probe chain, the
+// batch, the engine and Stop are the window's run (run/WindowRun), which the window shows
+// and hands clicks to; the decisions themselves live in profiles/, run/ and sources/.
+class CClipmillDlg : public QDialog, private WindowRun::Window
 {
     Q_OBJECT
 
@@ -57,8 +52,9 @@ public:
     void ApplyFrameSizeChoice();
     void SyncQualitySlider();
     ConversionSettings CurrentSettings() const;
-    // The engine command text (UTF-8) for the job in row m_nCurrentJob; empty when the
-    // selected output type or MP4 device choice has no command.
+    // The engine command text (UTF-8) for the job in row m_nCurrentJob (see run()), with
+    // the controls' settings; empty when the selected output type or MP4 device choice has
+    // no command.
     QByteArray BuildCommand(const QString& sourcePath, const QString& outputPath) const;
     void OnOutputTypeChange();
     void OnVideoFormatChange();
@@ -67,14 +63,13 @@ public:
     void OnCustomSize();
     void OnOriginalSize();
 
-    // --- engine runs ---
-    void StartJob(const QString& sourcePath);
-    void LaunchEngine(const QByteArray& commandText);
+    // --- engine runs: the window's run does them ---
+    // The run, to read (its batch, its folders, its engine link).
+    const WindowRun& run() const { return *m_run; }
     void OnEngineMessage(int wParam, int lParam);
     void OnConvert();
     void EnableControls(bool enable, bool relabel);
     void OnBrowseOutput();
-    void ProbeNextFile();
 
     // --- source list ---
     void OnAdd();
@@ -99,7 +94,6 @@ private:
     void DoDataExchange();
     void WireMessageMap();
     bool SaveStateOnClose();
-    void PrepareWorkCopy();
     void InsertColumns();
     void SetOuterSize(const QSize& outer);
     void EndDialog(int result);
@@ -107,45 +101,37 @@ private:
     bool m_bEnding = false; // the dialog is ending; a close event now only confirms it
 
     QString m_strOptionFile; // option.ini: beside the program, or the user's own when installed
-    QString m_strBitmapDir;  // where probe bitmaps go, by the same rule; ends in a separator
+    QString m_strAddFolder;  // where the last Add picked its files
 
-    // --- engine runs ---
-    void CreateEngineLink();
-    void ProgressStep(int jobPosition);
-    void JobEndStep(int endValue);
-    void CompleteBatch();
-    void ProbeEnd(int duration);
-    void OnEngineLost();
-    void FinishStop();
-    void ReportEngineStartFailure(const QString& reason);
-    QString OutputPathFor(const QString& sourcePath);
-    QList<int> JobLengths() const;
-    bool m_bEngineStartFailed = false;  // the run under way could not start its engine
-    bool m_bEngineFailureShown = false; // once per batch or probe chain
+    // --- what the run shows (ClipmillDlgRun.cpp) ---
+    int sourceCount() const override;
+    int listedCount() const override;
+    QString sourcePath(int row) const override;
+    JobRow jobRow(int row) const override;
+    void listProbed(int row, int duration) override;
+    void dropPending(int row) override;
+    QString shownStatus(int row) const override;
+    void showStatus(int row, const QString& status) override;
+    QString shownReason(int row) const override;
+    void showReason(int row, const QString& reason) override;
+    void showBatchLength(int seconds) override;
+    void showPosition(int seconds) override;
+    void showTime(const QString& text) override;
+    void showActivity(WindowRun::Activity activity) override;
+    void tell(const QString& text, const QString& caption, WindowRun::Notice notice) override;
+    bool ask(const QString& text, const QString& caption) override;
+    void openFolder(const QString& folder) override;
+    bool startProgram(const QString& program) override;
+    quint32 tickCount() override;
 
-    // --- failed jobs, the engine's surroundings ---
-    void NoteJobStart(const QString& outputPath);
-    void OnJobFailed(int row);
-    QString RunLogPath() const;
-    // Empty once the encoder's work copy is in place; else what to tell the user.
-    QString RestoreEncoder();
-    void EndEngineRun();
-    QString m_strJobOutput;   // output of the running job
-    qint64 m_nRunLogMark = 0; // where the engine's log ended when that job started
-    EngineRunLog m_runLog;
+    CControlPos m_layout;
+    QIcon m_hIcon;
+    Shell& m_shell;
+    WindowRun* m_run = nullptr; // the probe chain, the batch, the engine and Stop
+    WindowRun::Activity m_shownActivity = WindowRun::Activity::Idle;
 
 public:
-    // State shared by every concern of the window, in the designed order; the batch's own
-    // (totals, current job, probe count) is in m_batch.
-    BatchRun m_batch;
-    QString m_strAppDir;
-    QString m_strWorkDir;
-    QString m_strWorkDll;
-    QString m_strAppDll;
-    QString m_strOutputDir;
-    QString m_strProbeBitmap;
-    CStringEntry m_encoder;
-    CControlPos m_layout;
+    // The controls, in the designed order; the user's side of the window.
     QSlider* m_sliderQuality = nullptr;
     QRadioButton* m_radioCustom = nullptr;
     QRadioButton* m_radioOriginal = nullptr;
@@ -162,9 +148,4 @@ public:
     QComboBox* m_comboQuality = nullptr;
     QComboBox* m_comboVideoFormat = nullptr;
     QComboBox* m_comboOutputType = nullptr;
-    QIcon m_hIcon;
-
-    Shell& m_shell;
-    EngineLink* m_engineLink = nullptr; // the channel of the engine run under way
-    EngineStop* m_engineStop = nullptr; // the stop request under way, if any
 };

@@ -5,7 +5,6 @@
 #include "contract/ProfileFile.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -15,13 +14,12 @@
 // written and the work copy stays.
 bool CClipmillDlg::SaveStateOnClose()
 {
-    if (m_batch.m_bConverting) {
+    if (m_run->activity() == WindowRun::Activity::Converting) {
         m_shell.messageBox(this, QStringLiteral("Please stop converting before close!"),
                            QStringLiteral("Warning"), QMessageBox::Information, QMessageBox::Ok);
         return false;
     }
-    EndEngineRun(); // a probe under way: the window leaves no engine behind
-    QFile::remove(m_strWorkDll);
+    m_run->endForClosing(); // a probe under way: the window leaves no engine behind
     const QString ini = OptionFile();
     if (!isMinimized()) {
         // A minimised window has no size worth keeping; the stored one stays.
@@ -34,7 +32,8 @@ bool CClipmillDlg::SaveStateOnClose()
             ProfileFile::writeText(ini, OptionKeys::kStatus, OptionKeys::kColumnWidthKeys[i],
                                    QString::number(m_listFiles->header()->sectionSize(int(i))));
     }
-    ProfileFile::writeText(ini, OptionKeys::kOptions, OptionKeys::kDirectory, m_strOutputDir);
+    ProfileFile::writeText(ini, OptionKeys::kOptions, OptionKeys::kDirectory,
+                           m_run->outputFolder());
     return true;
 }
 

@@ -2,23 +2,14 @@
 #include "app/ClipmillDlg.h"
 
 #include "app/Shell.h"
-#include "contract/LeadingNumber.h"
-#include "contract/PathSeparator.h"
 #include "contract/WorkFolders.h"
+#include "profiles/ConversionSettings.h"
 #include "profiles/ProfileCatalogue.h"
 #include "resources/ControlIds.h"
-#include "run/EngineLink.h"
-#include "run/EngineStop.h"
-#include "run/FrameSizeRules.h"
-#include "sources/SourceColumns.h"
 
 #include <QComboBox>
-#include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <array>
 
@@ -34,69 +25,17 @@ constexpr std::array<int, 9> kBatchEditingControls{
 
 } // namespace
 
+// Convert starts a batch with what the controls say; during a batch the same button is
+// Stop. The run checks, converts and stops.
 void CClipmillDlg::OnConvert()
 {
-    if (m_batch.m_bConverting) {
-        if (m_engineStop->isPending())
-            return;
-        // Whatever the engine still says about this run is dropped; the window waits for its
-        // answer in its event loop.
-        m_engineLink->holdRun();
-        m_engineStop->request(m_engineLink->runtimeFolder(), EngineStop::kAnswerBoundMs,
-                              [this] { return m_engineLink->runAlive(); });
-        return;
-    }
-
-    const auto warn = [this](const char* text, QMessageBox::Icon icon) {
-        m_shell.messageBox(this, QString::fromLatin1(text), QStringLiteral("Warning"), icon,
-                           QMessageBox::Ok);
-    };
-    if (m_listFiles->topLevelItemCount() == 0) {
-        warn("No video file added!", QMessageBox::Information);
-        return;
-    }
-    m_strOutputDir = WorkFolders::withTrailingSeparator(m_editOutputDir->text());
-    if (m_strOutputDir == QString(QLatin1Char(kPathSeparator)) ||
-        !QFileInfo(m_strOutputDir).isDir()) {
-        warn("The output directory does not exists!", QMessageBox::Information);
-        return;
-    }
-    const int width = leadingNumber(m_editWidth->text());
-    const int height = leadingNumber(m_editHeight->text());
-    if (const QString refusal = frameSizeRefusal(width, height); !refusal.isNull()) {
-        warn(refusal.toLatin1().constData(), QMessageBox::Warning);
-        return;
-    }
-
-    m_batch.beginBatch(JobLengths(), m_shell.tickCount());
-    m_progress->setRange(0, m_batch.m_nTotalSeconds);
-    m_progress->setValue(0);
-    EnableControls(false, true);
-    StartJob(m_listData->topLevelItem(0)->text(kDataPath));
+    m_run->convertOrStop(
+        {m_editOutputDir->text(), m_editWidth->text(), m_editHeight->text(), CurrentSettings()});
 }
 
-// The engine answered that it stopped, or the bound passed: hanging up on it then ends an
-// engine that did not answer, with its encoder.
-void CClipmillDlg::FinishStop()
+void CClipmillDlg::OnEngineMessage(int wParam, int lParam)
 {
-    m_engineLink->endRun();
-    m_batch.endBatch();
-    EnableControls(true, true);
-    m_progress->setValue(0);
-    m_listFiles->topLevelItem(m_batch.m_nCurrentJob)
-        ->setText(kFileStatus, QStringLiteral("Stopped"));
-    m_staticTime->setText(QStringLiteral("00:00:00"));
-    m_bEngineFailureShown = false;
-}
-
-QList<int> CClipmillDlg::JobLengths() const
-{
-    QList<int> lengths;
-    for (int row = 0; row < m_listFiles->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* data = m_listData->topLevelItem(row);
-        lengths << leadingNumber(data->text(kDataEnd)) - leadingNumber(data->text(kDataStart));
-    }
-    return lengths;
+    m_run->engineReport(wParam, lParam);
 }
 
 void CClipmillDlg::EnableControls(bool enable, bool relabel)

@@ -1,16 +1,13 @@
 #include "app/ClipmillDlg.h"
 
-#include "profiles/CommandBuilders.h"
 #include "profiles/ConversionSettings.h"
-#include "profiles/JobRow.h"
 #include "profiles/ProfileCatalogue.h"
-#include "sources/SourceColumns.h"
+#include "resources/FittingComboBox.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
-#include <QTreeWidget>
 
 using namespace ProfileCatalogue;
 
@@ -22,6 +19,8 @@ void refill(QComboBox* list, const QStringList& entries, int selected)
     list->clear();
     list->addItems(entries);
     list->setCurrentIndex(selected);
+    if (auto* fitting = qobject_cast<FittingComboBox*>(list))
+        fitting->fitEntries();
 }
 
 } // namespace
@@ -124,13 +123,7 @@ ConversionSettings CClipmillDlg::CurrentSettings() const
 
 QByteArray CClipmillDlg::BuildCommand(const QString& sourcePath, const QString& outputPath) const
 {
-    JobRow row;
-    if (const QTreeWidgetItem* item = m_listData->topLevelItem(m_batch.m_nCurrentJob)) {
-        row.durationText = item->text(kDataDuration);
-        row.startText = item->text(kDataStart);
-        row.endText = item->text(kDataEnd);
-    }
-    return buildConversionCommand(CurrentSettings(), row, m_strWorkDll, sourcePath, outputPath);
+    return m_run->commandFor(CurrentSettings(), sourcePath, outputPath);
 }
 
 void CClipmillDlg::OnOutputTypeChange()

@@ -5,11 +5,19 @@
 #include "sources/RangeDialog.h"
 #include "sources/SourceTables.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTreeWidget>
 
+// The chooser starts where the last Add picked its files, in the home folder the first time.
 void CClipmillDlg::OnAdd()
 {
-    AddSources(m_shell.openFileNames(this, QStringLiteral("Flv Files (*.flv)")));
+    const QStringList picked =
+        m_shell.openFileNames(this, QStringLiteral("Flv Files (*.flv)"),
+                              m_strAddFolder.isEmpty() ? QDir::homePath() : m_strAddFolder);
+    if (!picked.isEmpty())
+        m_strAddFolder = QFileInfo(picked.first()).absolutePath();
+    AddSources(picked);
 }
 
 // Files dropped on the list come in as if picked with Add.
@@ -28,8 +36,7 @@ void CClipmillDlg::AddSources(const QStringList& paths)
     SourceTables tables(m_listFiles, m_listData);
     for (const QString& path : paths)
         tables.appendPending(path); // listed only once its probe succeeds
-    EnableControls(false, false);
-    ProbeNextFile();
+    m_run->probePending();
 }
 
 void CClipmillDlg::OnRemove()
@@ -67,7 +74,7 @@ void CClipmillDlg::OnEdit()
 
 void CClipmillDlg::OnDblclkFileList()
 {
-    if (m_batch.m_bConverting)
+    if (m_run->activity() == WindowRun::Activity::Converting)
         return;
     OnEdit();
 }

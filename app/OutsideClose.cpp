@@ -1,7 +1,6 @@
 #include "app/OutsideClose.h"
 
 #include "app/ClipmillDlg.h"
-#include "run/EngineStop.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -45,10 +44,10 @@ void OutsideClose::step()
         stepLater();
         return;
     }
-    if (m_dlg.m_batch.m_bConverting) {
-        connect(m_dlg.m_engineStop, &EngineStop::finished, this, &OutsideClose::stepLater,
+    if (m_dlg.run().activity() == WindowRun::Activity::Converting) {
+        connect(&m_dlg.run(), &WindowRun::stopFinished, this, &OutsideClose::stepLater,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-        if (!m_dlg.m_engineStop->isPending())
+        if (!m_dlg.run().stopPending())
             m_dlg.OnConvert(); // Stop
         return;
     }

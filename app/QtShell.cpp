@@ -26,9 +26,9 @@ QMessageBox::StandardButton QtShell::messageBox(QWidget* owner, const QString& t
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QStringList QtShell::openFileNames(QWidget* owner, const QString& filter)
+QStringList QtShell::openFileNames(QWidget* owner, const QString& filter, const QString& folder)
 {
-    return QFileDialog::getOpenFileNames(owner, QString(), QString(), filter);
+    return QFileDialog::getOpenFileNames(owner, QString(), folder, filter);
 }
 
 QString QtShell::chooseFolder(QWidget* owner, const QString& title)

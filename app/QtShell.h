@@ -15,7 +15,8 @@ public:
     QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text,
                                            const QString& caption, QMessageBox::Icon icon,
                                            QMessageBox::StandardButtons buttons) override;
-    QStringList openFileNames(QWidget* owner, const QString& filter) override;
+    QStringList openFileNames(QWidget* owner, const QString& filter,
+                              const QString& folder) override;
     QString chooseFolder(QWidget* owner, const QString& title) override;
     int execDialog(QDialog& dialog) override;
     void openUrl(const QUrl& url) override;

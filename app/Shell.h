@@ -23,8 +23,10 @@ public:
                                                    const QString& caption, QMessageBox::Icon icon,
                                                    QMessageBox::StandardButtons buttons) = 0;
 
-    // Full paths in a stable order; empty when the chooser is cancelled.
-    virtual QStringList openFileNames(QWidget* owner, const QString& filter) = 0;
+    // Full paths in a stable order; empty when the chooser is cancelled. The chooser starts
+    // in folder.
+    virtual QStringList openFileNames(QWidget* owner, const QString& filter,
+                                      const QString& folder) = 0;
     // The chosen folder; empty when the chooser is cancelled.
     virtual QString chooseFolder(QWidget* owner, const QString& title) = 0;
 

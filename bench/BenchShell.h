@@ -35,7 +35,7 @@ public:
         warnings << text;
         return QMessageBox::Ok;
     }
-    QStringList openFileNames(QWidget*, const QString&) override { return m_files; }
+    QStringList openFileNames(QWidget*, const QString&, const QString&) override { return m_files; }
     QString chooseFolder(QWidget*, const QString&) override { return m_folder; }
     int execDialog(QDialog&) override { return QDialog::Rejected; }
     void openUrl(const QUrl&) override {}

@@ -29,11 +29,12 @@ export QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME/Documents" "$XDG_RUNTIME_DIR" "$TMPDIR" "$scratch/media" "$scratch/add" "$scratch/out"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# The window's program folder: the encoder image and the engine beside it.
+# The window's program folder: the encoder image and a copy of the engine beside it (the
+# engine takes probe bitmaps only in the folder it really lives in, so a link would not do).
 program=$scratch/program
 mkdir -p "$program"
 ln -s "$bin/mp22.dll" "$program/mp22.dll"
-ln -s "$bin/kodex" "$program/kodex"
+cp "$bin/kodex" "$program/kodex"
 
 echo "making $count files of $seconds s and $adding files to add..."
 ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=25" \

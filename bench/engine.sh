@@ -12,12 +12,18 @@
 # processor time ratio, which other work on the machine sways less. Then where the engine's
 # own time goes: its start until it has connected to the window, and a kodex that finds no
 # hand-off (its start-up and exit alone).
-# Usage: bench/engine.sh [build folder] [runs]   (needs python3, which plays the window's
-# socket and keeps the time; ffmpeg is the one the build folder found)
+# Usage: bench/engine.sh [build folder] [runs] [clip seconds] [long source seconds]
+# (needs python3, which plays the window's socket and keeps the time; ffmpeg is the one the
+# build folder found; a long source under two minutes trims a one-second segment near its
+# end instead, for a quick check that the script still runs)
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
 runs=${2:-15}
+clip_seconds=${3:-30}
+long_seconds=${4:-1560}
+segment=$((long_seconds >= 120 ? 10 : 1))
+late=$((long_seconds >= 120 ? long_seconds - 60 : long_seconds - segment - 1))
 kodex=$build/bin/kodex
 source "$(dirname "$0")/encoder-of-build.sh"
 [[ -x $kodex ]] || { echo "missing $kodex: build the target kodex" >&2; exit 1; }
@@ -35,15 +41,16 @@ install -m 700 "$ffmpeg" "$HOME/Documents/mp22.dll"
 ffmpeg=$HOME/Documents/mp22.dll
 
 echo "making media..." >&2
-"$ffmpeg" -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine -t 30 \
+"$ffmpeg" -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine -t "$clip_seconds" \
     -c:v flv -c:a libmp3lame "$scratch/clip.flv"
 "$ffmpeg" -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=sample_rate=11025 \
-    -t 1560 -c:v flv -b:v 60k -c:a libmp3lame -ar 11025 -ac 1 -b:a 16k "$scratch/long.flv"
+    -t "$long_seconds" -c:v flv -b:v 60k -c:a libmp3lame -ar 11025 -ac 1 -b:a 16k "$scratch/long.flv"
 
-python3 - "$kodex" "$ffmpeg" "$scratch" "$runs" <<'PY'
+python3 - "$kodex" "$ffmpeg" "$scratch" "$runs" "$late" "$segment" <<'PY'
 import os, signal, socket, statistics, subprocess, sys, time
 
 kodex, ffmpeg, scratch, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+late, segment = int(sys.argv[5]), int(sys.argv[6])
 KEY = [0x4B, 0x6F, 0x64, 0x78]
 folder = os.path.join(os.environ["XDG_RUNTIME_DIR"], "reelpress")
 os.makedirs(folder, mode=0o700, exist_ok=True)
@@ -195,10 +202,10 @@ start_ms = 1000 * statistics.median(phases["start"])
 bare = [alone(kodex) for _ in range(2 * runs + 1)][1:]
 print("engine:   start to connected %.1f ms; start to exit with no hand-off %.1f ms"
       % (start_ms, 1000 * statistics.median(bare)))
-segment = "-vcodec msmpeg4v2 -b 500k -bt 600k -ac 2"
+options = "-vcodec msmpeg4v2 -b 500k -bt 600k -ac 2"
 compare("trim",
-        lambda: through_kodex('%s -y -i %s -ss 1500 -t 10 %s %s' % (q(ffmpeg), q(long_), segment, q(out("late.avi"))), False),
-        lambda: through_kodex('%s -y -i %s -ss 0 -t 10 %s %s' % (q(ffmpeg), q(long_), segment, q(out("early.avi"))), False),
+        lambda: through_kodex('%s -y -i %s -ss %d -t %d %s %s' % (q(ffmpeg), q(long_), late, segment, options, q(out("late.avi"))), False),
+        lambda: through_kodex('%s -y -i %s -ss 0 -t %d %s %s' % (q(ffmpeg), q(long_), segment, options, q(out("early.avi"))), False),
         "target <= 1.5")
 # Stop: the looped source read in real time keeps the encoder busy until it is stopped.
 looped = "-y -stream_loop -1 -re -i %s -t 600"

@@ -1,4 +1,5 @@
-# The launch benchmark: LaunchEngine up to the engine's first report, against the bare encoder.
+# The launch benchmark: the window's probe of an added file up to the engine's first report,
+# against the bare encoder.
 add_executable(launch_driver launch_driver.cpp)
 target_link_libraries(launch_driver PRIVATE reelui)
 # The bare side runs the encoder that the build found, the one its encoder image holds.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Per-launch overhead of the engine: the window's LaunchEngine with a probe of a small FLV up
-# to the engine's first report, against the bare encoder doing the same probe. Prints both
+# Per-launch overhead of the engine: the window's probe of an added small FLV up to the
+# engine's first report, against the bare encoder doing the same probe. Prints both
 # medians and the ratio. Usage: bench/launch.sh [build folder] [runs]
 set -euo pipefail
 

@@ -1,4 +1,4 @@
-// The cost of one engine launch: LaunchEngine with a probe command, up to the engine's
+// The cost of one engine launch: the window's probe of an added file, up to the engine's
 // first report (for a probe, its end report), against running the bare encoder with the
 // same options to its end. Prints both medians in milliseconds and their ratio.
 // Usage: launch_driver <program folder with kodex and mp22.dll> <file.flv> <runs>
@@ -6,7 +6,6 @@
 #include "bench/BenchShell.h"
 #include "contract/EngineProtocol.h"
 #include "run/EngineLink.h"
-#include "run/ProbeCommand.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,23 +26,23 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-// Milliseconds from LaunchEngine to the first report of the run; negative on failure.
-double timeLaunch(CClipmillDlg& dlg, const QString& source, const QString& bitmap)
+// Milliseconds from adding the file (the window's probe of it) to the first report of its
+// engine run; negative on failure.
+double timeLaunch(CClipmillDlg& dlg, const QString& source)
 {
     QEventLoop loop;
     bool reported = false;
     const auto report =
-        QObject::connect(dlg.m_engineLink, &EngineLink::message, &loop, [&](int, int) {
+        QObject::connect(&dlg.run().engineLink(), &EngineLink::message, &loop, [&](int, int) {
             reported = true;
             loop.quit();
         });
-    const auto failure =
-        QObject::connect(dlg.m_engineLink, &EngineLink::runFailed, &loop, [&] { loop.quit(); });
+    const auto failure = QObject::connect(&dlg.run().engineLink(), &EngineLink::runFailed, &loop,
+                                          [&] { loop.quit(); });
     QTimer::singleShot(kBoundMs, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
-    dlg.m_batch.m_bProbing = true;
-    dlg.LaunchEngine(probeCommand(dlg.m_strWorkDll, source, bitmap));
+    dlg.AddSources({source});
     loop.exec();
     const double ms = clock.nsecsElapsed() / 1e6;
     QObject::disconnect(report);
@@ -85,7 +84,7 @@ int main(int argc, char** argv)
     // One warm-up of each, then the two alternate.
     for (int run = -1; run < runs; ++run) {
         const double b = timeBareEncoder(source, bitmap);
-        const double l = timeLaunch(dlg, source, bitmap);
+        const double l = timeLaunch(dlg, source);
         if (b < 0 || l < 0) {
             std::fprintf(stderr, "run %d failed (bare %.1f, launch %.1f)\n", run, b, l);
             return 1;
@@ -99,7 +98,7 @@ int main(int argc, char** argv)
     const double l = median(launches);
     std::printf("runs: %d each (median)\n", runs);
     std::printf("bare encoder, probe to its end:            %8.1f ms\n", b);
-    std::printf("LaunchEngine to the engine's first report: %8.1f ms\n", l);
+    std::printf("probe of an added file to its report:      %8.1f ms\n", l);
     std::printf("per-launch overhead:                       %8.1f ms\n", l - b);
     std::printf("ratio:                                     %8.2f\n", l / b);
     return 0;

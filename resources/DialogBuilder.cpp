@@ -1,5 +1,8 @@
 #include "resources/DialogBuilder.h"
 
+#include "resources/FittingComboBox.h"
+#include "resources/TemplateOrder.h"
+
 #include <QComboBox>
 #include <QFont>
 #include <QFontDatabase>
@@ -96,7 +99,7 @@ QWidget* makeWidget(const ControlTemplate& c, QWidget* parent)
         return g;
     }
     case ControlKind::DropDownList: {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new FittingComboBox(parent);
         combo->setEditable(false);
         combo->addItems(c.items);
         return combo;
@@ -127,9 +130,11 @@ void createControls(QWidget* dialog, const DialogTemplate& t)
     dialog->setFont(dialogFont());
     const QRect size = dialogUnitsToPixels(0, 0, t.width, t.height);
     dialog->resize(size.size());
+    readInTemplateOrder(dialog);
     std::vector<QWidget*> made;
     for (const ControlTemplate& c : t.controls) {
         QWidget* w = makeWidget(c, dialog);
+        markTemplatePlace(w, int(made.size()));
         made.push_back(w);
         w->setProperty(kIdProperty, c.id);
         if (c.id != kNoControlId)
@@ -138,12 +143,15 @@ void createControls(QWidget* dialog, const DialogTemplate& t)
         if (c.kind == ControlKind::DropDownList)
             r.setHeight(kDropDownBoxHeightPx);
         w->setGeometry(r);
+        if (auto* list = qobject_cast<FittingComboBox*>(w))
+            list->fitEntries();
         w->setVisible(c.visible);
         if (!c.visible)
             w->setAttribute(Qt::WA_WState_ExplicitShowHide); // stays hidden when the dialog shows
     }
     // Earlier controls lie over later ones, as the template's order stacks them in the
-    // designed window system: where two overlap, the earlier one takes the click.
+    // designed window system: where two overlap, the earlier one takes the click. Screen
+    // readers still meet them in the template's order.
     for (QWidget* w : made)
         w->lower();
     // Labels name their controls, so screen readers announce them.

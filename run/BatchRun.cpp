@@ -19,32 +19,32 @@ int saturatedSum(int a, int b)
 
 void BatchRun::beginBatch(const QList<int>& jobLengths, quint32 startTick)
 {
-    m_nTotalSeconds = 0;
+    m_state.m_nTotalSeconds = 0;
     for (int length : jobLengths)
-        m_nTotalSeconds = saturatedSum(m_nTotalSeconds, length);
-    m_nDoneSeconds = 0;
-    m_bConverting = true;
-    m_nCurrentJob = 0;
-    m_dwStartTick = startTick;
+        m_state.m_nTotalSeconds = saturatedSum(m_state.m_nTotalSeconds, length);
+    m_state.m_nDoneSeconds = 0;
+    m_state.m_bConverting = true;
+    m_state.m_nCurrentJob = 0;
+    m_state.m_dwStartTick = startTick;
     m_outputKeys.clear();
     m_nFailedJobs = 0;
 }
 
 void BatchRun::beginJob(int jobDuration)
 {
-    m_nJobDuration = jobDuration;
-    m_bProbing = false;
+    m_state.m_nJobDuration = jobDuration;
+    m_state.m_bProbing = false;
 }
 
 int BatchRun::beginProbe()
 {
-    m_bProbing = true;
-    return ++m_nProbeCount;
+    m_state.m_bProbing = true;
+    return ++m_state.m_nProbeCount;
 }
 
 void BatchRun::endBatch()
 {
-    m_bConverting = false;
+    m_state.m_bConverting = false;
 }
 
 BatchRun::Report BatchRun::classify(int wParam) const
@@ -53,22 +53,22 @@ BatchRun::Report BatchRun::classify(int wParam) const
     if (wParam == ENGINE_PROGRESS)
         return Report::Progress;
     if (wParam == ENGINE_DONE)
-        return m_bProbing ? Report::ProbeEnd : Report::JobEnd;
+        return m_state.m_bProbing ? Report::ProbeEnd : Report::JobEnd;
     return Report::Ignored;
 }
 
 std::optional<ProgressReport> BatchRun::progress(int jobPosition, quint32 nowTick)
 {
-    if (!m_bConverting)
+    if (!m_state.m_bConverting)
         return std::nullopt;
     // A position past the job's end is the job's end.
-    m_nJobPosition = qMin(jobPosition, m_nJobDuration);
+    m_state.m_nJobPosition = qMin(jobPosition, m_state.m_nJobDuration);
     BatchProgress progress;
-    progress.jobPosition = m_nJobPosition;
-    progress.jobDuration = m_nJobDuration;
-    progress.doneSeconds = m_nDoneSeconds;
-    progress.totalSeconds = m_nTotalSeconds;
-    progress.startTick = m_dwStartTick;
+    progress.jobPosition = m_state.m_nJobPosition;
+    progress.jobDuration = m_state.m_nJobDuration;
+    progress.doneSeconds = m_state.m_nDoneSeconds;
+    progress.totalSeconds = m_state.m_nTotalSeconds;
+    progress.startTick = m_state.m_dwStartTick;
     progress.nowTick = nowTick;
     return progressReport(progress);
 }
@@ -76,15 +76,15 @@ std::optional<ProgressReport> BatchRun::progress(int jobPosition, quint32 nowTic
 BatchRun::JobEnd BatchRun::endJob(int endValue, int rowCount)
 {
     JobEnd end;
-    end.row = m_nCurrentJob;
+    end.row = m_state.m_nCurrentJob;
     end.failed = endValue < 0;
     if (end.failed)
         ++m_nFailedJobs;
-    m_nDoneSeconds = saturatedSum(m_nDoneSeconds, m_nJobDuration);
-    end.doneSeconds = m_nDoneSeconds;
-    m_nCurrentJob += 1;
-    if (m_nCurrentJob < rowCount)
-        end.next = m_nCurrentJob;
+    m_state.m_nDoneSeconds = saturatedSum(m_state.m_nDoneSeconds, m_state.m_nJobDuration);
+    end.doneSeconds = m_state.m_nDoneSeconds;
+    m_state.m_nCurrentJob += 1;
+    if (m_state.m_nCurrentJob < rowCount)
+        end.next = m_state.m_nCurrentJob;
     return end;
 }
 

@@ -54,18 +54,23 @@ public:
     QString nameOutput(const QString& sourcePath, const QStringList& listedSources,
                        const QString& outputFolder, const QString& extension);
 
-    // The designed state of a batch, read by the window and its tests.
-    int m_nTotalSeconds = 0;
-    int m_nDoneSeconds = 0;
-    int m_nJobDuration = 0;
-    int m_nJobPosition = 0;
-    bool m_bConverting = false;
-    int m_nCurrentJob = 0;
-    quint32 m_dwStartTick = 0;
-    int m_nProbeCount = 0;
-    bool m_bProbing = false;
+    // The designed state of a batch, read by the window and its tests; it changes only
+    // through the operations above.
+    struct State {
+        int m_nTotalSeconds = 0;
+        int m_nDoneSeconds = 0;
+        int m_nJobDuration = 0;
+        int m_nJobPosition = 0;
+        bool m_bConverting = false;
+        int m_nCurrentJob = 0;
+        quint32 m_dwStartTick = 0;
+        int m_nProbeCount = 0;
+        bool m_bProbing = false;
+    };
+    const State& state() const { return m_state; }
 
 private:
+    State m_state;
     QStringList m_outputKeys; // outputs named so far in the running batch
     int m_nFailedJobs = 0;
 };

@@ -66,6 +66,7 @@ void EngineLink::beginRun(int boundMs)
     endRun();
     ++m_runId;
     m_running = true;
+    m_engine.forget();
     m_failure.clear();
     m_lines = LineBuffer();
     m_connectTimer.start();
@@ -105,6 +106,7 @@ void EngineLink::acceptConnections()
             continue;
         }
         m_connection = socket;
+        m_engine.adopt(int(socket->socketDescriptor()));
         m_connectTimer.stop();
         connect(socket, &QLocalSocket::readyRead, this, &EngineLink::readReports);
         connect(socket, &QLocalSocket::disconnected, this, &EngineLink::connectionClosed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contract/EngineProtocol.h"
+#include "run/EngineProcess.h"
 
 #include <QObject>
 #include <QString>
@@ -53,6 +54,11 @@ public:
 
     void setConnectTimeout(int ms) { m_connectTimer.setInterval(ms); }
 
+    // The engine process of the last run that connected (0: none), and ending it with its
+    // encoder when it does not answer (see EngineProcess::end).
+    qint64 engineProcessId() const { return m_engine.processId(); }
+    bool endEngineProcess(int boundMs) { return m_engine.end(boundMs); }
+
 Q_SIGNALS:
     void message(int wParam, int lParam);
     void runFailed();
@@ -78,4 +84,5 @@ private:
     LineBuffer m_lines;
     QTimer m_connectTimer;
     QTimer m_runBound;
+    EngineProcess m_engine;
 };

@@ -24,9 +24,10 @@ QMessageBox::StandardButton ScriptedShell::messageBox(QWidget*, const QString& t
     return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
 }
 
-QStringList ScriptedShell::openFileNames(QWidget*, const QString& filter)
+QStringList ScriptedShell::openFileNames(QWidget*, const QString& filter, const QString& folder)
 {
     fileFilters.append({filter});
+    fileFolders.append(folder);
     return fileChoices.isEmpty() ? QStringList() : fileChoices.takeFirst();
 }
 

@@ -32,6 +32,7 @@ public:
     // What the window asked.
     QList<Box> boxes;
     QList<QStringList> fileFilters;
+    QStringList fileFolders; // where each file chooser started
     QStringList folderTitles;
     QList<QUrl> openedUrls;
     QStringList startedPrograms;
@@ -40,7 +41,8 @@ public:
     QMessageBox::StandardButton messageBox(QWidget* owner, const QString& text,
                                            const QString& caption, QMessageBox::Icon icon,
                                            QMessageBox::StandardButtons buttons) override;
-    QStringList openFileNames(QWidget* owner, const QString& filter) override;
+    QStringList openFileNames(QWidget* owner, const QString& filter,
+                              const QString& folder) override;
     QString chooseFolder(QWidget* owner, const QString& title) override;
     int execDialog(QDialog& dialog) override;
     void openUrl(const QUrl& url) override;

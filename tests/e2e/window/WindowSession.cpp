@@ -147,7 +147,7 @@ bool WindowSession::convert(const QString& outputFolder, int boundMs)
     click(kConvertButton);
     return QTest::qWaitFor(
         [&] {
-            return !m_dlg->m_batch.m_bConverting &&
+            return !m_dlg->run().batch().m_bConverting &&
                    boxesCaptioned(QStringLiteral("Conversion Completed")).size() > completions;
         },
         boundMs);

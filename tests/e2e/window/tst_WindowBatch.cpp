@@ -2,6 +2,7 @@
 // trimmed, percentages rising, rows turning "Done", the completion question, Stop, a file
 // that fails, and one file added twice.
 #include "app/ClipmillDlg.h"
+#include "run/EngineLink.h"
 #include "sources/SourceColumns.h"
 #include "tests/e2e/window/Media.h"
 #include "tests/e2e/window/WindowSession.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void wholeBatchFromTheWindow();
     void stopEndsTheRunningFile();
     void stopRightAfterConvertLeavesNothing();
+    void stopEndsAHungEngine();
     void aFileThatFailsIsNotDone();
     void aTruncatedFileLeavesNothingAndSaysWhy();
     void aPipeInPlaceOfASourceFails();
@@ -92,6 +95,8 @@ private:
     QString stopEndpoint() const { return m_sandbox.runtimeFolder() + "/reelpress/kodex2"; }
     // Chooses "iPhone (H.264)" at 640x480: slow enough here for progress to show.
     void chooseIphone640();
+    // Processes of this user running the encoder's work copy.
+    QList<qint64> encodersRunning() const;
 
     TestSandbox& m_sandbox;
     std::unique_ptr<WindowSession> m_window;
@@ -220,7 +225,7 @@ void TestWindowBatch::stopEndsTheRunningFile()
 
     w.pressConvert();
     QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
-    QVERIFY(!dlg.m_batch.m_bConverting);
+    QVERIFY(!dlg.run().batch().m_bConverting);
     QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Start"));
     QVERIFY(dlg.control(kAddButton)->isEnabled());
     QCOMPARE(dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
@@ -242,11 +247,64 @@ void TestWindowBatch::stopRightAfterConvertLeavesNothing()
     w.pressConvert();
     w.pressConvert();
     QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
-    QVERIFY(!w.dlg().m_batch.m_bConverting);
+    QVERIFY(!w.dlg().run().batch().m_bConverting);
 
     // An engine left running would hold its stop endpoint until its file is written.
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stopEndpoint()), kBatchBoundMs);
     QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList().join(", ")));
+}
+
+QList<qint64> TestWindowBatch::encodersRunning() const
+{
+    const QString workCopy =
+        QFileInfo(m_sandbox.documentsFolder() + "mp22.dll").canonicalFilePath();
+    QList<qint64> found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (pid.toLongLong() > 0 && !workCopy.isEmpty() &&
+            QFile::symLinkTarget("/proc/" + pid + "/exe") == workCopy)
+            found << pid.toLongLong();
+    }
+    return found;
+}
+
+// An engine that hangs (here: stopped by a signal) does not answer Stop: after the bound the
+// window ends it and its encoder, removes the partial output, and only then shows "Stopped";
+// the next Convert works.
+void TestWindowBatch::stopEndsAHungEngine()
+{
+    WindowSession& w = *m_window;
+    CClipmillDlg& dlg = w.dlg();
+    QVERIFY(w.add({media("long.flv")}, kProbeBoundMs));
+    chooseIphone640();
+    const QString folder = outputFolder("hung");
+    QDir().mkpath(folder);
+    w.shell().folderChoices.append(folder);
+    w.click(kBrowseButton);
+    w.pressConvert();
+    QTRY_VERIFY_WITH_TIMEOUT(kPercent.match(w.cell(0, kFileStatus)).hasMatch(), kBatchBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).isEmpty(), kBatchBoundMs);
+    const qint64 engine = dlg.run().engineLink().engineProcessId();
+    QVERIFY(engine > 0);
+    QVERIFY(!encodersRunning().isEmpty());
+    QCOMPARE(::kill(pid_t(engine), SIGSTOP), 0);
+
+    w.pressConvert();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
+    QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList().join(", ")));
+    QVERIFY(!dlg.run().batch().m_bConverting);
+    // Neither the engine nor its encoder is left (an ended process may still wait a moment
+    // to be reaped by whoever adopted it).
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(engine), 0) != 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(encodersRunning().isEmpty(), 5000);
+
+    // The next Convert finds no engine in its way.
+    dlg.m_listFiles->topLevelItem(0)->setSelected(true);
+    w.click(1001); // Remove
+    QVERIFY(w.add({media("h264 aac.flv")}, kProbeBoundMs));
+    w.shell().boxAnswers = {QMessageBox::No};
+    QVERIFY(w.convert(folder, kBatchBoundMs));
+    QCOMPARE(w.rowCount(), 1);
+    QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Done"));
 }
 
 void TestWindowBatch::aFileThatFailsIsNotDone()

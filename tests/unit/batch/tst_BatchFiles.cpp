@@ -1,14 +1,12 @@
 #include "batch/OutputPlan.h"
-#include "batch/ShellQuote.h"
 #include "batch/SourceFiles.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
-// Which files a batch takes, what its outputs are called, and how printed commands quote.
+// Which files a batch takes and what its outputs are called.
 class TestBatchFiles : public QObject
 {
     Q_OBJECT
@@ -69,45 +67,6 @@ private Q_SLOTS:
                               out + "other.x.avi"}));
         QCOMPARE(plannedOutputs({QStringLiteral("/a/clip.flv")}, out, 5, 2),
                  QStringList{out + "clip.3g2"});
-    }
-
-    // What the shell makes of a quoted command line is the words themselves.
-    void quotedWordsComeBackWholeFromTheShell_data()
-    {
-        QTest::addColumn<QString>("word");
-        QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain path") << "/in/clip-1_a.flv"
-                                    << "/in/clip-1_a.flv";
-        QTest::newRow("blank") << "/in/my clip.flv"
-                               << "'/in/my clip.flv'";
-        QTest::newRow("single quote") << "it's.flv"
-                                      << "'it'\\''s.flv'";
-        QTest::newRow("shell characters") << "$HOME;`ls`|*?\"\\&(x)"
-                                          << "";
-        QTest::newRow("filter") << "scale=trunc(iw/2)*2:trunc(ih/2)*2"
-                                << "";
-        QTest::newRow("tilde first") << "~x"
-                                     << "'~x'";
-        QTest::newRow("assignment first") << "A=b"
-                                          << "'A=b'";
-        QTest::newRow("line break") << "a\nb"
-                                    << "";
-        QTest::newRow("non-ASCII") << QStringLiteral("/in/caf\u00e9 \u6620\u753b.flv") << "";
-        QTest::newRow("empty") << ""
-                               << "''";
-    }
-    void quotedWordsComeBackWholeFromTheShell()
-    {
-        QFETCH(QString, word);
-        QFETCH(QString, quoted);
-        if (!quoted.isEmpty())
-            QCOMPARE(shellQuoted(word), quoted);
-        QProcess shell;
-        shell.start(QStringLiteral("/bin/sh"),
-                    {QStringLiteral("-c"),
-                     QStringLiteral("printf '%s|' ") + shellCommandLine({word, word})});
-        QVERIFY(shell.waitForFinished(10000));
-        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), word + '|' + word + '|');
     }
 
 private:

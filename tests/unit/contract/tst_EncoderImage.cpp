@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -191,31 +190,6 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(work()));
         QVERIFY(!WorkCopy::ensure(stored(), work()));
         QVERIFY(!QFile::exists(work()));
-    }
-
-    // The build tool stores what start-up restores.
-    void buildToolRoundTrip()
-    {
-        const QByteArray original = randomBytes(12345);
-        const QString input = m_sandbox.root() + QStringLiteral("/encoder");
-        writeFile(input, original);
-        QProcess tool;
-        tool.start(QStringLiteral(REEL_IMAGE_TOOL), {input, stored()});
-        QVERIFY(tool.waitForFinished(30000));
-        QCOMPARE(tool.exitCode(), 0);
-        QCOMPARE(readFile(stored()), scrambled(original));
-        QVERIFY(WorkCopy::prepare(stored(), work()));
-        QCOMPARE(readFile(work()), original);
-    }
-
-    void buildToolRefusesMissingInput()
-    {
-        QProcess tool;
-        tool.start(QStringLiteral(REEL_IMAGE_TOOL),
-                   {m_sandbox.root() + QStringLiteral("/none"), stored()});
-        QVERIFY(tool.waitForFinished(30000));
-        QVERIFY(tool.exitCode() != 0);
-        QVERIFY(!QFile::exists(stored()));
     }
 
     // The image the build put beside the programs restores the system's encoder.

@@ -45,8 +45,8 @@ private Q_SLOTS:
         BatchRun batch;
         QVERIFY(!batch.progress(5, 0)); // no batch yet
         batch.beginBatch({10, 20, 30}, 1000);
-        QCOMPARE(batch.m_nTotalSeconds, 60);
-        QVERIFY(batch.m_bConverting);
+        QCOMPARE(batch.state().m_nTotalSeconds, 60);
+        QVERIFY(batch.state().m_bConverting);
 
         batch.beginJob(10);
         const std::optional<ProgressReport> half = batch.progress(5, 3000);
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(batch.beginProbe(), 1);
         QCOMPARE(batch.beginProbe(), 2);
         batch.beginJob(5);
-        QVERIFY(!batch.m_bProbing);
+        QVERIFY(!batch.state().m_bProbing);
         QCOMPARE(batch.beginProbe(), 3);
     }
 
@@ -135,18 +135,18 @@ private Q_SLOTS:
     {
         BatchRun batch;
         batch.beginBatch({INT_MAX, INT_MAX, 5}, 0);
-        QCOMPARE(batch.m_nTotalSeconds, INT_MAX);
+        QCOMPARE(batch.state().m_nTotalSeconds, INT_MAX);
         batch.beginJob(INT_MAX);
         const std::optional<ProgressReport> report = batch.progress(INT_MAX, 1000);
         QVERIFY(report);
         QCOMPARE(report->percent, 100);
-        QCOMPARE(batch.m_nJobPosition, INT_MAX);
+        QCOMPARE(batch.state().m_nJobPosition, INT_MAX);
         QCOMPARE(batch.endJob(0, 3).doneSeconds, INT_MAX);
         batch.beginJob(INT_MAX);
         QCOMPARE(batch.endJob(0, 3).doneSeconds, INT_MAX);
         batch.beginJob(5);
         QCOMPARE(batch.progress(6, 2000)->percent, 100);
-        QCOMPARE(batch.m_nJobPosition, 5);
+        QCOMPARE(batch.state().m_nJobPosition, 5);
         QCOMPARE(batch.progress(6, 2000)->position, INT_MAX);
     }
 };

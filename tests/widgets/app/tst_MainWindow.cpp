@@ -3,6 +3,7 @@
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TestSandbox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -134,6 +135,32 @@ private:
         QTest::keyClick(widget, key, modifiers);
     }
 
+    // One listed file, as a finished probe leaves it.
+    static void listFile(CClipmillDlg& dlg)
+    {
+        dlg.m_listData->addTopLevelItem(new QTreeWidgetItem({"/v/a.flv", "10", "0", "10"}));
+        dlg.m_listFiles->addTopLevelItem(
+            new QTreeWidgetItem({"/v/a.flv", "00:00:10", "00:00:00", "00:00:10", "Ready"}));
+    }
+
+    // Convert pressed with this output folder and a width no batch starts with: the window
+    // keeps the folder all the same, as a start does.
+    static void convertWithFolder(CClipmillDlg& dlg, const QString& folder)
+    {
+        listFile(dlg);
+        dlg.m_editOutputDir->setText(folder);
+        dlg.m_editWidth->setText(QStringLiteral("1"));
+        QTest::mouseClick(dlg.control(1010), Qt::LeftButton);
+    }
+
+    // A batch under way, its engine started but silent.
+    void startSilentBatch(CClipmillDlg& dlg)
+    {
+        m_shell.onStart = [](const QString&) { return true; };
+        listFile(dlg);
+        QTest::mouseClick(dlg.control(1010), Qt::LeftButton);
+    }
+
     template <typename T> static T* child(CClipmillDlg& dlg, int id)
     {
         return qobject_cast<T*>(dlg.control(id));
@@ -154,6 +181,7 @@ private Q_SLOTS:
         QFile::remove(workCopy());
         m_shell.boxes.clear();
         m_shell.openedUrls.clear();
+        m_shell.onStart = nullptr;
     }
 
     void controlsAtTemplatePlaces_data()
@@ -176,6 +204,28 @@ private Q_SLOTS:
         QVERIFY(w);
         QCOMPARE(w->geometry(), place);
         QCOMPARE(w->isVisibleTo(dlg.get()), visible);
+    }
+
+    // Screen readers meet the controls in the template's order, from its first control on,
+    // although the earlier control lies on top for clicks (everyShownControlTakesClicks...).
+    void accessibilityFollowsTheTemplate()
+    {
+        auto dlg = openWindow();
+        QVERIFY(dlg);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dlg.get());
+        QVERIFY(window);
+        const DialogTemplate& layout = mainWindowTemplate();
+        QVERIFY(window->childCount() >= int(layout.controls.size()));
+        QAccessibleInterface* first = window->child(0);
+        QVERIFY(first);
+        QCOMPARE(first->object(), dlg->control(layout.controls.front().id));
+        for (int i = 0; i < int(layout.controls.size()); ++i) {
+            QAccessibleInterface* child = window->child(i);
+            QVERIFY(child);
+            QCOMPARE(controlId(qobject_cast<QWidget*>(child->object())),
+                     layout.controls[size_t(i)].id);
+            QCOMPARE(window->indexOfChild(child), i);
+        }
     }
 
     // The table above names every numbered control of the window.
@@ -215,15 +265,15 @@ private Q_SLOTS:
         auto dlg = openWindow();
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Reelpress 3.0"));
-        QCOMPARE(dlg->m_strAppDir, m_sandbox.programFolder());
-        QCOMPARE(dlg->m_strWorkDir, m_sandbox.documentsFolder());
-        QCOMPARE(dlg->m_strWorkDll, workCopy());
-        QCOMPARE(dlg->m_strAppDll, m_sandbox.programFolder() + QStringLiteral("mp22.dll"));
-        QCOMPARE(dlg->m_strOutputDir, defaultOutput());
+        QCOMPARE(dlg->run().programFolder(), m_sandbox.programFolder());
+        QCOMPARE(dlg->run().workFolder(), m_sandbox.documentsFolder());
+        QCOMPARE(dlg->run().workCopy(), workCopy());
+        QCOMPARE(dlg->run().storedImage(), m_sandbox.programFolder() + QStringLiteral("mp22.dll"));
+        QCOMPARE(dlg->run().outputFolder(), defaultOutput());
         QVERIFY(QFileInfo(defaultOutput()).isDir());
         QCOMPARE(dlg->m_editOutputDir->text(), defaultOutput());
-        QVERIFY(!dlg->m_batch.m_bConverting);
-        QCOMPARE(dlg->m_batch.m_nProbeCount, 0);
+        QVERIFY(!dlg->run().batch().m_bConverting);
+        QCOMPARE(dlg->run().batch().m_nProbeCount, 0);
         QVERIFY(!QFile::exists(ini())); // nothing is written at start-up
 
         QCOMPARE(dlg->OuterSize(), QSize(625, 435));
@@ -291,7 +341,7 @@ private Q_SLOTS:
         auto dlg = openWindow();
         QVERIFY(dlg);
         const QString folder = expected.isEmpty() ? defaultOutput() : expected;
-        QCOMPARE(dlg->m_strOutputDir, folder);
+        QCOMPARE(dlg->run().outputFolder(), folder);
         QCOMPARE(dlg->m_editOutputDir->text(), folder);
         QCOMPARE(QFileInfo(defaultOutput()).isDir(), expected.isEmpty());
         QVERIFY(!QFileInfo::exists(QStringLiteral("/no/such/folder")));
@@ -487,7 +537,12 @@ private Q_SLOTS:
         QFETCH(int, way);
         auto dlg = openWindow();
         QVERIFY(dlg);
-        dlg->m_batch.m_bConverting = true;
+        startSilentBatch(*dlg);
+        QVERIFY(dlg->run().batch().m_bConverting);
+        QVERIFY(m_shell.boxes.isEmpty());
+        // The output folder and the lists are locked during a batch: Enter there reaches
+        // nothing at all.
+        bool locked = false;
         switch (way) {
         case 0:
             pressKey(dlg->m_listFiles, Qt::Key_Escape);
@@ -496,9 +551,11 @@ private Q_SLOTS:
             pressKey(dlg->m_listFiles, Qt::Key_Return);
             break;
         case 2:
+            locked = !dlg->m_editOutputDir->isEnabled();
             pressKey(dlg->m_editOutputDir, Qt::Key_Enter, Qt::KeypadModifier);
             break;
         case 3:
+            locked = !dlg->m_comboVideoFormat->isEnabled();
             pressKey(dlg->m_comboVideoFormat, Qt::Key_Return);
             break;
         case 4:
@@ -506,17 +563,21 @@ private Q_SLOTS:
             break;
         }
         QVERIFY(dlg->isVisible());
-        QCOMPARE(m_shell.boxes.size(), 1);
-        QCOMPARE(m_shell.boxes[0].text, QStringLiteral("Please stop converting before close!"));
-        QCOMPARE(m_shell.boxes[0].caption, QStringLiteral("Warning"));
-        QCOMPARE(m_shell.boxes[0].icon, QMessageBox::Information);
-        QCOMPARE(m_shell.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(m_shell.boxes.size(), locked ? 0 : 1);
+        for (const ScriptedShell::Box& box : std::as_const(m_shell.boxes)) {
+            QCOMPARE(box.text, QStringLiteral("Please stop converting before close!"));
+            QCOMPARE(box.caption, QStringLiteral("Warning"));
+            QCOMPARE(box.icon, QMessageBox::Information);
+            QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        }
         QVERIFY(!QFile::exists(ini()));
         QCOMPARE(readFile(workCopy()), m_encoder);
 
-        // Once the batch is over, closing works again.
-        dlg->m_batch.m_bConverting = false;
-        dlg->OnCancel();
+        // Once the batch is over (stopped: its engine never answers, so after the bound),
+        // closing works again.
+        QTest::mouseClick(dlg->control(1010), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->run().batch().m_bConverting, 10000);
+        pressKey(dlg->m_listFiles, Qt::Key_Escape);
         QVERIFY(!dlg->isVisible());
         QVERIFY(QFile::exists(ini()));
     }
@@ -529,8 +590,8 @@ private Q_SLOTS:
         QVERIFY(dlg);
         dlg->showMinimized();
         QVERIFY(dlg->isMinimized());
-        dlg->m_strOutputDir = QStringLiteral("/new/");
-        dlg->OnCancel();
+        convertWithFolder(*dlg, QStringLiteral("/new/"));
+        pressKey(dlg->m_listFiles, Qt::Key_Escape);
         QCOMPARE(iniContent(), status + "; keep me\n[Options]\nDirectory=/new/\n");
         QVERIFY(!QFile::exists(workCopy()));
     }
@@ -546,7 +607,7 @@ private Q_SLOTS:
             QVERIFY(dlg);
             QCOMPARE(dlg->m_listFiles->columnWidth(4), 0);
             dlg->m_listFiles->header()->resizeSection(1, 120); // dragged by the user
-            dlg->m_strOutputDir = output;
+            convertWithFolder(*dlg, output);
             QVERIFY(dlg->close());
         }
         QCOMPARE(iniContent(), "[Status]\nWidth=640\nHeight=700\nw0=300\nw4=0\n"
@@ -558,7 +619,7 @@ private Q_SLOTS:
         const QList<int> widths{300, 120, 80, 80, 0};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(dlg->m_listFiles->columnWidth(i), widths[i]);
-        QCOMPARE(dlg->m_strOutputDir, output);
+        QCOMPARE(dlg->run().outputFolder(), output);
     }
 
     void unwritableSettingsStillClose()
@@ -566,7 +627,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(ini())); // a folder where the file should be
         auto dlg = openWindow();
         QVERIFY(dlg);
-        dlg->OnOK();
+        pressKey(dlg->m_listFiles, Qt::Key_Return);
         QVERIFY(!dlg->isVisible());
         QVERIFY(QDir().rmdir(ini()));
     }

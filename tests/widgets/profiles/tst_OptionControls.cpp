@@ -432,35 +432,39 @@ void TestOptionControls::accessibleActionsDoWhatTheMouseDoes()
 void TestOptionControls::buildCommandReadsTheControlsAndTheJobRow()
 {
     CClipmillDlg& d = *m_dlg;
-    d.m_strWorkDll = QStringLiteral("C:\\Docs\\mp22.dll");
+    const QByteArray encoder = "\"" + d.run().workCopy().toUtf8() + "\"";
     d.m_listData->addTopLevelItem(
         new QTreeWidgetItem(QStringList{"C:\\In\\clip.flv", "120", "0", "120"}));
-    d.m_listData->addTopLevelItem(
-        new QTreeWidgetItem(QStringList{"C:\\In\\clip.flv", "120", "30", "90"}));
 
-    d.m_batch.m_nCurrentJob = 0;
+    // Outside a batch the current job is the first row.
+    QCOMPARE(d.run().batch().m_nCurrentJob, 0);
     QCOMPARE(d.BuildCommand("C:\\In\\clip.flv", "C:\\Out\\clip.mp4"),
-             QByteArray("\"C:\\Docs\\mp22.dll\" -y -i \"C:\\In\\clip.flv\" -f mp4 -vcodec libxvid "
-                        "-b 1024k -bufsize 2500k -maxrate 2500k -g 250 -threads auto -s 320x240 "
-                        "-acodec libfaac -ac 2 -ab 128k \"C:\\Out\\clip.mp4\""));
+             encoder + QByteArray(
+                           " -y -i \"C:\\In\\clip.flv\" -f mp4 -vcodec libxvid "
+                           "-b 1024k -bufsize 2500k -maxrate 2500k -g 250 -threads auto -s 320x240 "
+                           "-acodec libfaac -ac 2 -ab 128k \"C:\\Out\\clip.mp4\""));
 
-    d.m_batch.m_nCurrentJob = 1;
+    // The row holds a trim now.
+    d.m_listData->topLevelItem(0)->setText(2, "30");
+    d.m_listData->topLevelItem(0)->setText(3, "90");
     choose(d.m_comboVideoFormat, 4);
     choose(d.m_comboFrameSize, 3);
     press(Qt::Key_Home);
     press(Qt::Key_Right, 3);
     QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("512 kbits/s"));
-    QCOMPARE(d.BuildCommand("C:\\In\\clip.flv", "C:\\Out\\clip.mp4"),
-             QByteArray("\"C:\\Docs\\mp22.dll\" -y -i \"C:\\In\\clip.flv\" -ss 30 -t 60 -f mp4 "
-                        "-vcodec libx264 -level 13 -s 320x240 -r 29.97 -b 512k -bt 512k -bufsize "
-                        "512k -maxrate 512k -g 250 -coder 1 -acodec libfaac -ac 2 -ar 48000 -ab "
-                        "128k \"C:\\Out\\clip.mp4\""));
+    QCOMPARE(
+        d.BuildCommand("C:\\In\\clip.flv", "C:\\Out\\clip.mp4"),
+        encoder +
+            QByteArray(" -y -i \"C:\\In\\clip.flv\" -ss 30 -t 60 -f mp4 "
+                       "-vcodec libx264 -level 13 -s 320x240 -r 29.97 -b 512k -bt 512k -bufsize "
+                       "512k -maxrate 512k -g 250 -coder 1 -acodec libfaac -ac 2 -ar 48000 -ab "
+                       "128k \"C:\\Out\\clip.mp4\""));
 
     choose(d.m_comboOutputType, 1);
     choose(d.m_comboVideoFormat, 1);
     QCOMPARE(d.BuildCommand("C:\\In\\clip.flv", "C:\\Out\\clip.mpg"),
-             QByteArray("\"C:\\Docs\\mp22.dll\" -y -i \"C:\\In\\clip.flv\" -ss 30 -t 60 -vcodec "
-                        "mpeg2video -b 2000k -bt 2200k -ac 2 \"C:\\Out\\clip.mpg\""));
+             encoder + QByteArray(" -y -i \"C:\\In\\clip.flv\" -ss 30 -t 60 -vcodec "
+                                  "mpeg2video -b 2000k -bt 2200k -ac 2 \"C:\\Out\\clip.mpg\""));
 
     d.m_comboOutputType->setCurrentIndex(-1);
     QCOMPARE(d.BuildCommand("C:\\In\\clip.flv", "C:\\Out\\clip.mpg"), QByteArray());

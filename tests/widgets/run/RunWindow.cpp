@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace
@@ -45,12 +46,8 @@ bool RunWindow::startFakeEngine()
 
 void RunWindow::addFiles(const QStringList& paths)
 {
-    for (const QString& path : paths) {
-        auto* row = new QTreeWidgetItem(dlg.m_listData);
-        row->setText(0, path);
-    }
-    dlg.EnableControls(false, false);
-    dlg.ProbeNextFile();
+    shell.fileChoices << paths;
+    click(1000);
 }
 
 void RunWindow::listRow(const QString& path, int duration, int start, int end)
@@ -63,6 +60,11 @@ void RunWindow::listRow(const QString& path, int duration, int start, int end)
     auto* listed = new QTreeWidgetItem(dlg.m_listFiles);
     listed->setText(0, path);
     listed->setText(4, "Ready");
+}
+
+void RunWindow::click(int id)
+{
+    QTest::mouseClick(dlg.control(id), Qt::LeftButton);
 }
 
 QStringList RunWindow::statuses() const

@@ -16,11 +16,13 @@ class RunWindow
 public:
     RunWindow(TestSandbox& sandbox, const QString& name);
 
-    // Files as the Add button leaves them: pending rows of the data table, controls locked,
-    // the probe chain started.
+    // Files picked with the Add button: pending rows of the data table, controls locked, the
+    // probe chain started.
     void addFiles(const QStringList& paths);
     // A listed row, as a finished probe leaves it, with its trim.
     void listRow(const QString& path, int duration, int start, int end);
+    // A click on the control with this ID, as the mouse gives it.
+    void click(int id);
     QStringList statuses() const;
     QString status(int row) const;
     QString buttonText() const;

@@ -70,6 +70,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(
             &w.dlg, [&] { queuedWorkDone = true; }, Qt::QueuedConnection);
         w.addFiles({"/v/a.flv", "/v/b b.flv", "/v/c.flv"});
+        QTRY_COMPARE_WITH_TIMEOUT(doneAtLaunch.size(), 1, kWaitMs);
         QCOMPARE(doneAtLaunch, QList<bool>{true});
         QVERIFY(!w.enabled(1010));
         QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItemCount(), 3, kWaitMs);
@@ -96,7 +97,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             const QString bitmap = program + QString::number(i + 1) + ".bmp";
             QVERIFY(log[i].startsWith(
-                QStringLiteral("M=1 W=%1 output=0 ").arg(w.dlg.m_engineLink->windowNumber())));
+                QStringLiteral("M=1 W=%1 output=0 ").arg(w.dlg.run().engineLink().windowNumber())));
             QCOMPARE(loggedCommand(log[i]),
                      QStringLiteral("\"%1mp22.dll\" -i \"%2\" \t-y -f image2 -t 0.001 \"%3\"")
                          .arg(m_sandbox.documentsFolder(), sources[i], bitmap));
@@ -108,17 +109,17 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItemCount(), 4, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 4, kWaitMs);
         QVERIFY(w.engineLog()[3].endsWith(program + "4.bmp\""));
-        QCOMPARE(w.dlg.m_batch.m_nProbeCount, 4);
+        QCOMPARE(w.dlg.run().batch().m_nProbeCount, 4);
 
         // The hand-off keys are written anew for every launch.
-        const QString handOff = w.dlg.m_strWorkDir + "kodexx.ini";
+        const QString handOff = w.dlg.run().workFolder() + "kodexx.ini";
         QCOMPARE(ProfileFile::readText(handOff, "Command", "M", {}), QStringLiteral("1"));
         w.scripts = {connectAndEnd(0), connectAndEnd(0), connectAndEnd(0), connectAndEnd(0)};
-        w.dlg.OnConvert();
+        w.click(1010);
         QCOMPARE(ProfileFile::readText(handOff, "Command", "M", {}), QStringLiteral("0"));
         QCOMPARE(ProfileFile::readText(handOff, "Command", "W", {}),
-                 QString::number(w.dlg.m_engineLink->windowNumber()));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+                 QString::number(w.dlg.run().engineLink().windowNumber()));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
     }
 
     // A file whose probe fails is dropped with its message and the next is probed; after a
@@ -141,7 +142,7 @@ private Q_SLOTS:
         RunWindow w(m_sandbox, QStringLiteral("probe-failure-%1").arg(QTest::currentDataTag()));
         if (connectTimeoutMs > 0) {
             // Only the failing files' engines are left to time out; the good one connects.
-            w.dlg.m_engineLink->setConnectTimeout(connectTimeoutMs);
+            w.dlg.run().engineLink().setConnectTimeout(connectTimeoutMs);
             w.scripts = {failingReply};
             w.addFiles({"/v/bad.flv"});
         } else {
@@ -185,7 +186,7 @@ private Q_SLOTS:
                       "send:7003:0"}};
         w.dlg.m_staticTime->setText("before");
         w.shell.ticks = 1000;
-        w.dlg.OnConvert();
+        w.click(1010);
         QCOMPARE(w.dlg.m_progress->maximum(), 600);
         QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("0%"), kWaitMs);
         QCOMPARE(w.dlg.m_staticTime->text(), QStringLiteral("before"));
@@ -207,15 +208,15 @@ private Q_SLOTS:
 
         writeFile(gates + "2", {});
         QTRY_COMPARE_WITH_TIMEOUT(w.status(2), QStringLiteral("14%"), kWaitMs);
-        QCOMPARE(w.dlg.m_batch.m_nCurrentJob, 2);
-        QVERIFY(w.dlg.m_batch.m_bConverting);
+        QCOMPARE(w.dlg.run().batch().m_nCurrentJob, 2);
+        QVERIFY(w.dlg.run().batch().m_bConverting);
 
         writeFile(gates + "3", {});
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         // A report while no batch runs changes nothing.
-        const int position = w.dlg.m_batch.m_nJobPosition;
+        const int position = w.dlg.run().batch().m_nJobPosition;
         w.dlg.OnEngineMessage(7002, 25);
-        QCOMPARE(w.dlg.m_batch.m_nJobPosition, position);
+        QCOMPARE(w.dlg.run().batch().m_nJobPosition, position);
         QCOMPARE(w.statuses(), (QStringList{"Done", "Done", "Done"}));
     }
 
@@ -238,10 +239,10 @@ private Q_SLOTS:
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {{"connect", "send:7002:1", "send:7003:0"}, connectAndEnd(0)};
         w.shell.boxAnswers = {answer};
-        w.dlg.OnConvert();
+        w.click(1010);
         QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
-        QCOMPARE(w.dlg.m_batch.m_nJobDuration, 65);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        QCOMPARE(w.dlg.run().batch().m_nJobDuration, 65);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
 
         QCOMPARE(w.shell.boxes.size(), 1);
         const ScriptedShell::Box box = w.shell.boxes.first();
@@ -280,8 +281,8 @@ private Q_SLOTS:
         w.listRow("/w/clip.flv", 10, 0, 10);
         w.listRow(out + "own.mp4", 10, 0, 10);
         w.scripts = {connectAndEnd(0), connectAndEnd(0), connectAndEnd(0), connectAndEnd(0)};
-        w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        w.click(1010);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         const QStringList log = w.engineLog();
         QCOMPARE(log.size(), 4);
         const QStringList outputs{"clip.mp4", "clip (2).mp4", "clip (3).mp4", "own (2).mp4"};
@@ -304,16 +305,16 @@ private Q_SLOTS:
         w.listRow("/v/c.flv", 10, 0, 10);
         const QString gate = m_sandbox.root() + "/stop-gate";
         w.scripts = {connectAndEnd(0), {"connect", "send:7002:4", "gate:" + gate, "stop"}};
-        w.dlg.OnConvert();
+        w.click(1010);
         QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("40%"), kWaitMs);
         // Stop asks the engine and returns at once; the row is stopped once the engine said so.
-        w.dlg.OnConvert();
-        QVERIFY(w.dlg.m_batch.m_bConverting);
+        w.click(1010);
+        QVERIFY(w.dlg.run().batch().m_bConverting);
         QCOMPARE(w.status(1), QStringLiteral("40%"));
-        w.dlg.OnConvert(); // a second press while it waits changes nothing
+        w.click(1010); // a second press while it waits changes nothing
         writeFile(gate, {});
         QTRY_COMPARE_WITH_TIMEOUT(w.statuses(), (QStringList{"Done", "Stopped", "Ready"}), kWaitMs);
-        QVERIFY(!w.dlg.m_batch.m_bConverting);
+        QVERIFY(!w.dlg.run().batch().m_bConverting);
         QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
         QCOMPARE(w.dlg.m_progress->value(), 0);
         QCOMPARE(w.dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
@@ -322,10 +323,10 @@ private Q_SLOTS:
         QCOMPARE(w.engineLog().last(), QStringLiteral("stopped"));
 
         w.scripts = {{"connect", "send:7002:5", "stop"}};
-        w.dlg.OnConvert();
+        w.click(1010);
         QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("50%"), kWaitMs);
         QVERIFY(loggedCommand(w.engineLog().at(3)).contains("\"/v/a.flv\""));
-        w.dlg.OnConvert();
+        w.click(1010);
         QTRY_COMPARE_WITH_TIMEOUT(w.statuses(), (QStringList{"Stopped", "Stopped", "Ready"}),
                                   kWaitMs);
         QVERIFY(w.shell.boxes.isEmpty());
@@ -407,7 +408,7 @@ private Q_SLOTS:
         w.dlg.m_editHeight->setText(height);
         w.scripts = {{"connect", "stop"}};
         const QString label = w.buttonText();
-        w.dlg.OnConvert();
+        w.click(1010);
 
         if (!message.isEmpty()) {
             QCOMPARE(w.shell.boxes.size(), 1);
@@ -415,82 +416,22 @@ private Q_SLOTS:
             QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Warning"));
             QCOMPARE(w.shell.boxes[0].icon, icon);
             QVERIFY(w.shell.startedPrograms.isEmpty());
-            QVERIFY(!w.dlg.m_batch.m_bConverting);
+            QVERIFY(!w.dlg.run().batch().m_bConverting);
             QCOMPARE(w.buttonText(), label);
             QVERIFY(w.enabled(1000));
             return;
         }
         QVERIFY(w.shell.boxes.isEmpty());
         QCOMPARE(w.shell.startedPrograms, QStringList{m_sandbox.programFolder() + "kodex"});
-        QCOMPARE(w.dlg.m_strOutputDir, w.outputFolder() + "/");
+        QCOMPARE(w.dlg.run().outputFolder(), w.outputFolder() + "/");
         QCOMPARE(w.dlg.m_progress->maximum(), 200);
-        QCOMPARE(w.dlg.m_batch.m_nJobDuration, 65);
+        QCOMPARE(w.dlg.run().batch().m_nJobDuration, 65);
         QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
         QVERIFY(w.enabled(1010));
         QVERIFY(!w.enabled(1000));
         QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 1, kWaitMs);
-        w.dlg.OnConvert();
+        w.click(1010);
         QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("Stopped"), kWaitMs);
-    }
-
-    void enableRules_data()
-    {
-        QTest::addColumn<int>("outputType");
-        QTest::addColumn<int>("videoFormat");
-        QTest::addColumn<int>("frameSize");
-        QTest::addColumn<bool>("formatOn");
-        QTest::addColumn<bool>("frameSizeOn");
-        QTest::addColumn<bool>("customSizeOn");
-        QTest::newRow("MP4 general, custom size") << 4 << 6 << 0 << true << true << true;
-        QTest::newRow("MP4 general, other size") << 4 << 6 << 1 << true << true << false;
-        QTest::newRow("MP4 device, first size") << 4 << 5 << 0 << true << true << false;
-        QTest::newRow("AVI") << 0 << 0 << 0 << false << true << false;
-        QTest::newRow("MP3") << 3 << 0 << 0 << false << false << false;
-        QTest::newRow("WMV") << 2 << 0 << 0 << true << true << false;
-    }
-    void enableRules()
-    {
-        QFETCH(int, outputType);
-        QFETCH(int, videoFormat);
-        QFETCH(int, frameSize);
-        QFETCH(bool, formatOn);
-        QFETCH(bool, frameSizeOn);
-        QFETCH(bool, customSizeOn);
-        RunWindow w(m_sandbox, "enable");
-        // The lists' entries do not matter here, only the selected indexes.
-        for (QComboBox* combo :
-             {w.dlg.m_comboOutputType, w.dlg.m_comboVideoFormat, w.dlg.m_comboFrameSize}) {
-            while (combo->count() < 7)
-                combo->addItem(QString::number(combo->count()));
-        }
-        w.dlg.m_comboOutputType->setCurrentIndex(outputType);
-        w.dlg.m_comboVideoFormat->setCurrentIndex(videoFormat);
-        w.dlg.m_comboFrameSize->setCurrentIndex(frameSize);
-
-        w.dlg.EnableControls(false, false);
-        for (int id : {1000, 1001, 1002, 1003, 1007, 1008, 1066, 1068, 1069, 1010, 1042, 1006, 1037,
-                       1041, 1038, 1017, 1018})
-            QVERIFY2(!w.enabled(id), qPrintable(QString::number(id)));
-        w.dlg.EnableControls(true, false);
-        for (int id :
-             {1000, 1001, 1002, 1003, 1007, 1008, 1066, 1068, 1069, 1010, 1042, 1037, 1041})
-            QVERIFY2(w.enabled(id), qPrintable(QString::number(id)));
-        QCOMPARE(w.enabled(1006), formatOn);
-        QCOMPARE(w.enabled(1038), frameSizeOn);
-        QCOMPARE(w.enabled(1017), customSizeOn);
-        QCOMPARE(w.enabled(1018), customSizeOn);
-
-        // Relabelling leaves the button's enabled state alone.
-        const QString label = w.buttonText();
-        w.dlg.EnableControls(false, true);
-        QVERIFY(w.enabled(1010));
-        QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
-        w.dlg.EnableControls(false, false);
-        QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
-        w.dlg.EnableControls(true, true);
-        QVERIFY(!w.enabled(1010));
-        QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
-        QVERIFY(label != w.buttonText());
     }
 
     void browseOutputFillsTheEdit_data()
@@ -510,12 +451,12 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         RunWindow w(m_sandbox, "browse");
         w.dlg.m_editOutputDir->setText("unchanged");
-        const QString outputDir = w.dlg.m_strOutputDir;
+        const QString outputDir = w.dlg.run().outputFolder();
         w.shell.folderChoices = {picked};
-        w.dlg.OnBrowseOutput();
+        w.click(1008);
         QCOMPARE(w.shell.folderTitles, QStringList{"Choose Folder:"});
         QCOMPARE(w.dlg.m_editOutputDir->text(), shown);
-        QCOMPARE(w.dlg.m_strOutputDir, outputDir);
+        QCOMPARE(w.dlg.run().outputFolder(), outputDir);
     }
 
     // A conversion whose engine fails, goes away or never connects reads "Failed", the batch
@@ -534,17 +475,19 @@ private Q_SLOTS:
         QFETCH(int, connectTimeoutMs);
         RunWindow w(m_sandbox, QStringLiteral("failing-%1").arg(QTest::currentDataTag()));
         if (connectTimeoutMs > 0) {
-            w.dlg.m_engineLink->setConnectTimeout(connectTimeoutMs);
+            w.dlg.run().engineLink().setConnectTimeout(connectTimeoutMs);
             // The next row's engine gets the usual time again.
-            QObject::connect(w.dlg.m_engineLink, &EngineLink::runFailed, w.dlg.m_engineLink, [&] {
-                w.dlg.m_engineLink->setConnectTimeout(EngineLink::kDefaultConnectTimeoutMs);
-            });
+            QObject::connect(&w.dlg.run().engineLink(), &EngineLink::runFailed,
+                             &w.dlg.run().engineLink(), [&] {
+                                 w.dlg.run().engineLink().setConnectTimeout(
+                                     EngineLink::kDefaultConnectTimeoutMs);
+                             });
         }
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {failingScript, connectAndEnd(0)};
-        w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        w.click(1010);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Done"}));
         QCOMPARE(w.shell.boxes.size(), 1);
         QCOMPARE(w.shell.boxes[0].text,
@@ -565,8 +508,8 @@ private Q_SLOTS:
 
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
-        w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        w.click(1010);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
         QCOMPARE(w.shell.boxes.size(), 2);
         QCOMPARE(w.shell.boxes[0].text, missing);
@@ -591,8 +534,8 @@ private Q_SLOTS:
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {connectAndEnd(-1), connectAndEnd(-1)};
         w.shell.boxAnswers = {QMessageBox::Yes};
-        w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        w.click(1010);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
         QCOMPARE(w.shell.boxes.size(), 1);
         QCOMPARE(w.shell.boxes[0].text, QStringLiteral("No file has been converted."));
@@ -632,13 +575,15 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         RunWindow w(m_sandbox, QStringLiteral("failed-output-%1").arg(QTest::currentDataTag()));
         if (connectTimeoutMs > 0) {
-            w.dlg.m_engineLink->setConnectTimeout(connectTimeoutMs);
-            QObject::connect(w.dlg.m_engineLink, &EngineLink::runFailed, w.dlg.m_engineLink, [&] {
-                w.dlg.m_engineLink->setConnectTimeout(EngineLink::kDefaultConnectTimeoutMs);
-            });
+            w.dlg.run().engineLink().setConnectTimeout(connectTimeoutMs);
+            QObject::connect(&w.dlg.run().engineLink(), &EngineLink::runFailed,
+                             &w.dlg.run().engineLink(), [&] {
+                                 w.dlg.run().engineLink().setConnectTimeout(
+                                     EngineLink::kDefaultConnectTimeoutMs);
+                             });
         }
         // An entry of an earlier run of the same output is no reason for this one.
-        QFile log(w.dlg.m_strWorkDir + "kodex.log");
+        QFile log(w.dlg.run().workFolder() + "kodex.log");
         QVERIFY(log.open(QIODevice::Append));
         log.write("[2024-01-01T00:00:00] conversion\nran: enc " + w.outputFolder().toUtf8() +
                   "/a.mp4\nresult: an earlier run\n\n");
@@ -647,8 +592,8 @@ private Q_SLOTS:
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {failingScript, {"connect", "output:whole", "send:7003:0"}};
-        w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        w.click(1010);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Done"}));
         QVERIFY(!QFile::exists(out + "a.mp4"));
         QVERIFY(QFile::exists(out + "b.mp4"));
@@ -657,8 +602,8 @@ private Q_SLOTS:
 
         // The next batch starts the row afresh.
         w.scripts = {{"connect", "send:7002:5", "send:7003:0"}, connectAndEnd(0)};
-        w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        w.click(1010);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Done", "Done"}));
         QVERIFY(w.dlg.m_listFiles->topLevelItem(0)->toolTip(4).isEmpty());
     }
@@ -679,7 +624,7 @@ private Q_SLOTS:
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {{"connect", "send:7002:1", "gate:" + gate, "send:7003:0"}, connectAndEnd(0)};
-        w.dlg.OnConvert();
+        w.click(1010);
         QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("10%"), kWaitMs);
 
         QRadioButton* custom = w.dlg.m_radioCustom;
@@ -693,7 +638,7 @@ private Q_SLOTS:
         QCOMPARE(w.dlg.m_comboFrameSize->currentIndex(), 1);
 
         writeFile(gate, {});
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         const QStringList log = w.engineLog();
         QCOMPARE(log.size(), 2);
         QVERIFY2(!loggedCommand(log[0]).contains(" -s "), qPrintable(log[0]));
@@ -708,7 +653,8 @@ private Q_SLOTS:
         RunWindow w(m_sandbox, "close-probing");
         w.scripts = {{"connect", "bitmap:4x3", "stop"}, probeReply(5)};
         w.addFiles({"/v/a.flv", "/v/b.flv"});
-        const QString bitmap = w.dlg.m_strProbeBitmap;
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().probeBitmap().isEmpty(), kWaitMs);
+        const QString bitmap = w.dlg.run().probeBitmap();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bitmap), kWaitMs);
         w.dlg.m_listFiles->setFocus();
         QTest::keyClick(w.dlg.m_listFiles, Qt::Key_Escape);
@@ -728,7 +674,7 @@ private Q_SLOTS:
     {
         RunWindow w(m_sandbox, "encoder");
         const QString stored = m_sandbox.programFolder() + "mp22.dll";
-        const QString workCopy = w.dlg.m_strWorkDll;
+        const QString workCopy = w.dlg.run().workCopy();
         const auto workBytes = [&] {
             QFile file(workCopy);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -795,11 +741,11 @@ private Q_SLOTS:
         QCOMPARE(w.shell.boxes[0].icon, QMessageBox::Information);
 
         w.scripts = {{"connect", "stop"}};
-        w.dlg.OnConvert();
+        w.click(1010);
         QVERIFY(!drop());
         QCoreApplication::processEvents();
         QCOMPARE(w.dlg.m_listData->topLevelItemCount(), 1);
-        w.dlg.OnConvert();
+        w.click(1010);
     }
 
     // A hand-off that cannot be written is a job that fails, with one message for the batch
@@ -807,7 +753,7 @@ private Q_SLOTS:
     void handOffThatCannotBeWrittenFails()
     {
         RunWindow w(m_sandbox, "no-hand-off");
-        const QString handOff = w.dlg.m_strWorkDir + "kodexx.ini";
+        const QString handOff = w.dlg.run().workFolder() + "kodexx.ini";
         QFile::remove(handOff);
         QVERIFY(QDir().mkpath(handOff)); // what no file can be written over
         const QString failed = "The job could not be handed to the engine:\r\n\r\n" + handOff;
@@ -815,8 +761,8 @@ private Q_SLOTS:
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {connectAndEnd(0), connectAndEnd(0)};
-        w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        w.click(1010);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
         QVERIFY(w.shell.startedPrograms.isEmpty());
         QCOMPARE(w.shell.boxes.size(), 2);
@@ -837,15 +783,15 @@ private Q_SLOTS:
     void handOffIsOwnerOnly()
     {
         RunWindow w(m_sandbox, "owner-only");
-        const QString handOff = w.dlg.m_strWorkDir + "kodexx.ini";
+        const QString handOff = w.dlg.run().workFolder() + "kodexx.ini";
         writeFile(handOff, "[Command]\nW=1\n");
         QVERIFY(QFile::setPermissions(handOff, QFile::ReadOwner | QFile::WriteOwner |
                                                    QFile::ReadGroup | QFile::WriteGroup |
                                                    QFile::ReadOther | QFile::WriteOther));
         w.listRow("/v/a.flv", 10, 0, 10);
         w.scripts = {connectAndEnd(0)};
-        w.dlg.OnConvert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.m_batch.m_bConverting, kWaitMs);
+        w.click(1010);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(QFile::permissions(handOff) & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::ReadOwner | QFile::WriteOwner);
     }

@@ -74,6 +74,23 @@ private:
 
     void addPending(const QString& path) { data()->addTopLevelItem(new QTreeWidgetItem({path})); }
 
+    // A click as the mouse gives it, on a button of the window.
+    void clickButton(int id) { QTest::mouseClick(m_dlg->control(id), Qt::LeftButton); }
+    void doubleClickList()
+    {
+        QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, QPoint(5, 60));
+    }
+
+    // A batch of the listed files, its engine started but silent.
+    void startSilentBatch()
+    {
+        m_dlg->m_editOutputDir->setText(m_sandbox.root());
+        m_dlg->m_editWidth->setText(QStringLiteral("320"));
+        m_dlg->m_editHeight->setText(QStringLiteral("240"));
+        clickButton(1010);
+        QVERIFY(m_dlg->run().batch().m_bConverting);
+    }
+
     void select(std::initializer_list<int> rows)
     {
         for (int r : rows)
@@ -83,6 +100,11 @@ private:
 private Q_SLOTS:
     void init()
     {
+        // A stand-in for the encoder image: the window puts its work copy in place before
+        // an engine starts.
+        QFile image(m_sandbox.programFolder() + "mp22.dll");
+        if (!image.exists() && image.open(QIODevice::WriteOnly))
+            image.write("stand-in for the encoder image\n");
         m_shell = std::make_unique<ScriptedShell>(m_sandbox.programFolder());
         m_shell->onStart = [](const QString&) { return true; }; // an engine that never answers
         m_dialogsRun = 0;
@@ -102,7 +124,7 @@ private Q_SLOTS:
     {
         listFiles({{"listed", 5}});
         m_shell->fileChoices << QStringList{"/v/b.flv", "/v/a one.flv", "/v/listed.flv"};
-        m_dlg->OnAdd();
+        clickButton(1000);
         QCOMPARE(m_shell->fileFilters, QList<QStringList>{{"Flv Files (*.flv)"}});
         QCOMPARE(column(data(), kDataPath),
                  QStringList({"/v/listed.flv", "/v/b.flv", "/v/a one.flv", "/v/listed.flv"}));
@@ -110,9 +132,25 @@ private Q_SLOTS:
         QCOMPARE(rowCells(data(), 1), QStringList({"/v/b.flv", "", "", ""}));
     }
 
+    // The chooser starts in the home folder, then where the last Add picked its files; a
+    // cancelled one changes nothing.
+    void addStartsWhereTheLastAddPicked()
+    {
+        m_shell->onStart = [](const QString&) { return false; }; // each probe fails at once
+        m_shell->fileChoices << QStringList{m_sandbox.root() + "/clips/a.flv"} << QStringList{}
+                             << QStringList{"/v/b.flv"};
+        for (int i = 0; i < 4; ++i) {
+            clickButton(1000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_dlg->control(1000)->isEnabled(), 10000);
+        }
+        QCOMPARE(m_shell->fileFolders, (QStringList{QDir::homePath(), m_sandbox.root() + "/clips",
+                                                    m_sandbox.root() + "/clips", "/v"}));
+        QCOMPARE(QDir::homePath(), m_sandbox.home());
+    }
+
     void cancelledAddAddsNothing()
     {
-        m_dlg->OnAdd();
+        clickButton(1000);
         QCOMPARE(m_shell->fileFilters.size(), 1);
         QCOMPARE(data()->topLevelItemCount(), 0);
         QVERIFY(m_shell->startedPrograms.isEmpty());
@@ -122,10 +160,10 @@ private Q_SLOTS:
     void removeDeletesTheSelectedRowsOfBoth()
     {
         listFiles({{"a", 10}, {"b", 20}, {"c", 30}, {"d", 40}, {"e", 50}});
-        m_dlg->OnRemove(); // nothing selected: nothing happens
+        clickButton(1001); // nothing selected: nothing happens
         QCOMPARE(files()->topLevelItemCount(), 5);
         select({3, 1});
-        m_dlg->OnRemove();
+        clickButton(1001);
         QCOMPARE(column(files(), kFilePath), QStringList({"/v/a.flv", "/v/c.flv", "/v/e.flv"}));
         QCOMPARE(column(files(), kFileDuration), QStringList({"00:00:10", "00:00:30", "00:00:50"}));
         QCOMPARE(column(data(), kDataPath), column(files(), kFilePath));
@@ -137,7 +175,7 @@ private Q_SLOTS:
     {
         listFiles({{"a", 10}, {"b", 20}});
         addPending("/v/pending.flv");
-        m_dlg->OnClear();
+        clickButton(1002);
         QCOMPARE(files()->topLevelItemCount(), 0);
         QCOMPARE(data()->topLevelItemCount(), 0);
         QCOMPARE(files()->columnCount(), 5);
@@ -157,7 +195,7 @@ private Q_SLOTS:
             click(d, 1);
             return d.result();
         };
-        m_dlg->OnEdit();
+        clickButton(1003);
         QCOMPARE(seen, QStringList({"/v/b.flv", "00:00:00", "02:00:00"}));
         QCOMPARE(rowCells(files(), 1),
                  QStringList({"/v/b.flv", "02:00:00", "00:01:05", "01:00:00", "Ready"}));
@@ -178,7 +216,7 @@ private Q_SLOTS:
             click(d, 1);
             return d.result();
         };
-        m_dlg->OnEdit();
+        clickButton(1003);
         QCOMPARE(seen, QStringList({"00:01:05", "01:00:00"}));
         const QTreeWidgetItem* row = data()->topLevelItem(0);
         QCOMPARE(row->text(kDataStart), QStringLiteral("0"));
@@ -211,7 +249,7 @@ private Q_SLOTS:
                 d.close();
             return d.isVisible() ? -1 : d.result();
         };
-        m_dlg->OnEdit();
+        clickButton(1003);
         QCOMPARE(rowCells(data(), 0), QStringList({"/v/a.flv", "600", "10", "20"}));
         QCOMPARE(rowCells(files(), 0),
                  QStringList({"/v/a.flv", "00:10:00", "00:00:10", "00:00:20", "Ready"}));
@@ -220,11 +258,11 @@ private Q_SLOTS:
     void editWithoutSelectionWarns()
     {
         m_shell->onDialog = [this](QDialog&) { return ++m_dialogsRun, int(QDialog::Rejected); };
-        m_dlg->OnEdit(); // empty list: nothing at all
+        clickButton(1003); // empty list: nothing at all
         QVERIFY(m_shell->boxes.isEmpty());
         listFiles({{"a", 10}});
-        m_dlg->OnEdit();
-        m_dlg->OnDblclkFileList();
+        clickButton(1003);
+        doubleClickList();
         QCOMPARE(m_shell->boxes.size(), 2);
         for (const ScriptedShell::Box& box : std::as_const(m_shell->boxes)) {
             QCOMPARE(box.text, QStringLiteral("Please select a file"));
@@ -240,17 +278,18 @@ private Q_SLOTS:
         m_shell->onDialog = [this](QDialog&) { return ++m_dialogsRun, int(QDialog::Rejected); };
         listFiles({{"a", 10}});
         select({0});
-        m_dlg->m_batch.m_bConverting = true;
-        QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, QPoint(5, 60));
-        m_dlg->OnDblclkFileList();
+        startSilentBatch();
+        doubleClickList();
+        doubleClickList();
         QCOMPARE(m_dialogsRun, 0);
         files()->topLevelItem(0)->setSelected(false);
-        m_dlg->OnDblclkFileList();
+        doubleClickList();
         QVERIFY(m_shell->boxes.isEmpty());
 
-        m_dlg->m_batch.m_bConverting = false;
+        clickButton(1010); // Stop; the silent engine lets the bound pass
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->run().batch().m_bConverting, 10000);
         select({0});
-        QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, QPoint(5, 60));
+        doubleClickList();
         QCOMPARE(m_dialogsRun, 1);
     }
 };

@@ -1,0 +1,9 @@
+#pragma once
+
+class QWidget;
+
+// Screen readers meet a template-built dialog's controls in the template's order, although
+// the controls stack the other way round for clicks (the earlier one on top). index is the
+// control's place in its template.
+void markTemplatePlace(QWidget* control, int index);
+void readInTemplateOrder(QWidget* dialog);
