@@ -14,7 +14,13 @@ QString head(const QString& entry)
     return remark < 0 ? entry : entry.left(remark);
 }
 
-// Letters and digits only, in lower case.
+QString listed(const QStringList& list)
+{
+    return QLatin1Char('"') + list.join(QLatin1String("\", \"")) + QLatin1Char('"');
+}
+
+} // namespace
+
 QString key(const QString& text)
 {
     QString k;
@@ -24,13 +30,6 @@ QString key(const QString& text)
     }
     return k;
 }
-
-QString listed(const QStringList& list)
-{
-    return QLatin1Char('"') + list.join(QLatin1String("\", \"")) + QLatin1Char('"');
-}
-
-} // namespace
 
 QStringList outputTypes()
 {

@@ -13,6 +13,9 @@ namespace CatalogueNames
 // The entries of the output type list, in index order.
 QStringList outputTypes();
 
+// A name as it is compared: letters and digits only, in lower case.
+QString key(const QString& text);
+
 // The short name of an entry: its part before " (", lower case.
 QString shortName(const QString& entry);
 

@@ -1,21 +1,13 @@
 #include "batch/StreamCopy.h"
 
+#include "batch/CatalogueNames.h"
+
 #include <QFile>
 
 namespace StreamCopy
 {
 namespace
 {
-
-QString key(const QString& text)
-{
-    QString k;
-    for (const QChar c : text) {
-        if (c.isLetterOrNumber())
-            k += c.toLower();
-    }
-    return k;
-}
 
 // What people call the video codecs of Flash files.
 QString codecTitle(const QString& codec)
@@ -48,8 +40,8 @@ QString formatName()
 
 bool isChosenBy(const QString& format)
 {
-    const QString k = key(format);
-    return k == QLatin1String("same") || k == key(formatName());
+    const QString k = CatalogueNames::key(format);
+    return k == QLatin1String("same") || k == CatalogueNames::key(formatName());
 }
 
 QString refusal(const MediaFacts& source)
