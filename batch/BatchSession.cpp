@@ -3,8 +3,10 @@
 #include "batch/OutputPlan.h"
 #include "batch/ResultJson.h"
 #include "batch/SourceFiles.h"
+#include "contract/EngineProtocol.h"
 #include "contract/WorkCopy.h"
 #include "contract/WorkFolders.h"
+#include "engine/SealedProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,8 +20,6 @@
 
 namespace
 {
-
-constexpr char kStoredEncoder[] = "mp22.dll";
 
 void say(const QString& text)
 {
@@ -88,12 +88,20 @@ std::optional<int> BatchSession::begin()
         return kExitSomeFailed;
     }
     m_context.workFolder = WorkFolders::withTrailingSeparator(m_privateFolder.path());
-    m_context.encoder = m_context.workFolder + QLatin1String(kStoredEncoder);
-    if (!WorkCopy::prepare(programFolder + QLatin1String(kStoredEncoder), m_context.encoder)) {
-        say(QStringLiteral("reelpress-batch: the encoder image %1 cannot be made usable\n")
-                .arg(programFolder + QLatin1String(kStoredEncoder)));
+    // The encoder runs from sealed memory: no file to leave behind, even after kill -9, and
+    // no file system that forbids programs stands in its way.
+    const QString image = programFolder + QLatin1String(EngineProtocol::kEncoderWorkCopy);
+    const std::optional<QByteArray> bytes = WorkCopy::usableBytes(image);
+    QString why;
+    OpenedFile encoder =
+        bytes ? SealedProgram::fromBytes(*bytes, kEncoderName, &why) : OpenedFile();
+    if (!encoder.isOpen()) {
+        say(QStringLiteral("reelpress-batch: the encoder image %1 cannot be made usable%2\n")
+                .arg(image, why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         return kExitSomeFailed;
     }
+    m_context.encoder = QLatin1String(kEncoderName);
+    m_context.encoderFile = std::make_shared<const OpenedFile>(std::move(encoder));
 
     // Paths that name nothing are failed files of the run, counted with the others.
     QStringList outputs(sources.missing.size());

@@ -1,8 +1,5 @@
 #include "batch/CatalogueNames.h"
 
-#include "resources/ControlIds.h"
-#include "resources/DialogTemplate.h"
-
 namespace CatalogueNames
 {
 namespace
@@ -29,15 +26,6 @@ QString key(const QString& text)
             k += c.toLower();
     }
     return k;
-}
-
-QStringList outputTypes()
-{
-    for (const ControlTemplate& control : mainWindowTemplate().controls) {
-        if (control.id == ControlId::kOutputType)
-            return control.items;
-    }
-    return {};
 }
 
 QString shortName(const QString& entry)

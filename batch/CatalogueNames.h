@@ -10,9 +10,6 @@
 namespace CatalogueNames
 {
 
-// The entries of the output type list, in index order.
-QStringList outputTypes();
-
 // A name as it is compared: letters and digits only, in lower case.
 QString key(const QString& text);
 

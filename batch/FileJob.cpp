@@ -4,7 +4,7 @@
 #include "batch/ShellQuote.h"
 #include "batch/StreamBitrates.h"
 #include "batch/StreamCopy.h"
-#include "contract/CommandLine.h"
+#include "contract/EncoderCommand.h"
 #include "contract/EngineProtocol.h"
 #include "profiles/CommandBuilders.h"
 #include "profiles/JobRow.h"
@@ -18,9 +18,8 @@ namespace
 {
 
 // The encoder's own word on a failure: its last line that says more than that it failed.
-QString encoderSays(const EncoderReport& report)
+QString encoderSays(const QList<QByteArray>& lines)
 {
-    const QList<QByteArray>& lines = report.lastLines();
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         const QByteArray text = line->trimmed();
         if (!text.isEmpty() && text != "Conversion failed!")
@@ -29,12 +28,13 @@ QString encoderSays(const EncoderReport& report)
     return QString();
 }
 
-QString failureReason(RunOutcome outcome, const EncoderReport& report, const QString& detail)
+QString failureReason(RunOutcome outcome, const QList<QByteArray>& encoderLines,
+                      const QString& detail)
 {
     QString reason = RunOutcomes::describe(outcome);
     if (outcome == RunOutcome::WrongLength)
         return reason + detail;
-    if (const QString says = encoderSays(report); !says.isEmpty())
+    if (const QString says = encoderSays(encoderLines); !says.isEmpty())
         reason += QStringLiteral(": ") + says;
     return reason;
 }
@@ -83,11 +83,14 @@ void FileJob::start()
         return startChecking(m_output);
     if (!m_context.printOnly && !m_claim)
         return failSoon(m_claimFailure);
-    const QList<QByteArray> words =
-        CommandLine::splitCommandLine(probeCommand(m_context.encoder, m_source, m_picture));
-    const QString refusal =
-        m_probe.start({m_context.encoder, words.mid(1), EncoderJob::Kind::Probe,
-                       m_context.workFolder, std::nullopt, EngineProtocol::kProbeEncoderBoundMs});
+    QString refusal;
+    const EncoderCommand command =
+        EncoderCommand::parse(probeCommand(m_context.encoder, m_source, m_picture), &refusal);
+    if (refusal.isEmpty())
+        refusal =
+            m_probe.start({command, kEncoderName, EncoderJob::Kind::Probe, m_context.workFolder,
+                           std::nullopt, EngineProtocol::kProbeEncoderBoundMs},
+                          m_context.encoderFile->duplicate());
     if (!refusal.isEmpty())
         failSoon(QStringLiteral("not readable: ") + refusal);
 }
@@ -115,7 +118,7 @@ void FileJob::onProbeFinished()
     if (probe.outcome != RunOutcome::Succeeded)
         return finish(FileResult::Status::Failed,
                       QStringLiteral("not readable: ") +
-                          failureReason(probe.outcome, m_probe.report(), probe.detail));
+                          failureReason(probe.outcome, m_probe.encoderLines(), probe.detail));
 
     m_row = jobRow(probe.value, m_context.trim);
     m_length = m_row.endText.toInt() - m_row.startText.toInt();
@@ -148,18 +151,22 @@ QString FileJob::writtenPath() const
 // options: empty for the profile's own command.
 void FileJob::startConversion(const QList<QByteArray>& options)
 {
-    QList<QByteArray> words = options;
-    if (words.isEmpty()) {
+    QString why;
+    EncoderCommand command;
+    if (options.isEmpty()) {
         const ConversionSettings& settings =
             m_result.fallback.isEmpty() ? m_context.settings : *m_context.fallback;
-        const QByteArray command =
-            buildConversionCommand(settings, m_row, m_context.encoder, m_source, writtenPath());
-        words = withStreamBitrates(CommandLine::splitCommandLine(command).mid(1));
+        command = withStreamBitrates(EncoderCommand::parse(
+            buildConversionCommand(settings, m_row, m_context.encoder, m_source, writtenPath()),
+            &why));
+    } else {
+        command = EncoderCommand::fromWords(
+            QList<QByteArray>{QFile::encodeName(m_context.encoder)} + options, &why);
     }
-    if (words.isEmpty())
+    if (!why.isEmpty())
         return finish(FileResult::Status::Failed, QStringLiteral("the profile gives no command"));
-    const EncoderJob::Setup setup{m_context.encoder,
-                                  words,
+    const EncoderJob::Setup setup{command,
+                                  kEncoderName,
                                   EncoderJob::Kind::Conversion,
                                   m_context.workFolder,
                                   m_probe.report().sourceFacts(),
@@ -168,7 +175,8 @@ void FileJob::startConversion(const QList<QByteArray>& options)
     m_phase = Phase::Converting;
     if (!m_context.printOnly)
         Q_EMIT progressed();
-    if (const QString refusal = m_conversion.start(setup); !refusal.isEmpty())
+    if (const QString refusal = m_conversion.start(setup, m_context.encoderFile->duplicate());
+        !refusal.isEmpty())
         finish(FileResult::Status::Failed, refusal);
 }
 
@@ -180,7 +188,7 @@ void FileJob::onConverted()
         // A scheduler's log gets the encoder's messages without its running statistics.
         QStringList printed{m_context.printedEncoder, QStringLiteral("-hide_banner"),
                             QStringLiteral("-nostdin"), QStringLiteral("-nostats")};
-        for (const QByteArray& option : m_conversion.adaptedOptions())
+        for (const QByteArray& option : m_conversion.adaptedCommand().arguments())
             printed << QString::fromUtf8(option);
         m_result.command = shellCommandLine(printed);
         return finish(FileResult::Status::Printed);
@@ -188,8 +196,9 @@ void FileJob::onConverted()
     const EncoderJob::Result conversion = m_conversion.result();
     // A broken file never takes the output's name: the claim's file goes when the job ends.
     if (conversion.outcome != RunOutcome::Succeeded)
-        return finish(FileResult::Status::Failed,
-                      failureReason(conversion.outcome, m_conversion.report(), conversion.detail));
+        return finish(
+            FileResult::Status::Failed,
+            failureReason(conversion.outcome, m_conversion.encoderLines(), conversion.detail));
     m_position = m_length;
     startChecking(m_claim->temporaryPath());
 }

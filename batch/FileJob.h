@@ -14,16 +14,20 @@
 
 class OutputClaim;
 
+// The batch's encoder as processes show it; it runs from sealed memory, with no file of its own.
+inline constexpr char kEncoderName[] = "reelpress-encoder";
+
 // What every file of a batch is converted with.
 struct JobContext {
     ConversionSettings settings;
     std::optional<TrimRange> trim; // the same part of every file, fitted to each one's length
-    QString encoder;               // the batch's own work copy of the encoder
-    QString workFolder;            // private: probe pictures and the encoder's list of codecs
-    bool printOnly = false;        // print the command instead of running it
-    QString printedEncoder;        // the encoder a printed command names
-    bool checkOnly = false;        // check outputs made before instead of converting
-    bool removeBroken = false;     // a check removes the outputs it finds broken
+    QString encoder;               // the encoder as the built commands name it
+    std::shared_ptr<const OpenedFile> encoderFile; // the batch's own sealed encoder
+    QString workFolder;        // private: probe pictures and the encoder's list of codecs
+    bool printOnly = false;    // print the command instead of running it
+    QString printedEncoder;    // the encoder a printed command names
+    bool checkOnly = false;    // check outputs made before instead of converting
+    bool removeBroken = false; // a check removes the outputs it finds broken
     // MP4 "Same as source": streams copied where the source allows it; other sources fail
     // unless a fallback format (its settings and name) converts them.
     bool copyStreams = false;

@@ -1,6 +1,7 @@
 #include "batch/MediaReading.h"
 
 #include "batch/FileJob.h"
+#include "contract/EncoderCommand.h"
 
 #include <QFile>
 
@@ -13,12 +14,16 @@ void MediaReading::start(const JobContext& context, const QString& path)
 {
     // Its first video and sound copied to the null format, which writes nothing: no file is
     // made or touched. Without metadata the log's last lines keep the streams.
-    QList<QByteArray> options{"-i", QFile::encodeName(path)};
-    options += QByteArray("-map 0:v:0? -map 0:a:0? -c copy -map_metadata -1 -fflags +bitexact "
-                          "-f null -")
-                   .split(' ');
-    const QString refusal = m_job.start({context.encoder, options, EncoderJob::Kind::Conversion,
-                                         context.workFolder, std::nullopt, kBoundMs});
+    QList<QByteArray> words{QFile::encodeName(context.encoder), "-i", QFile::encodeName(path)};
+    words += QByteArray("-map 0:v:0? -map 0:a:0? -c copy -map_metadata -1 -fflags +bitexact "
+                        "-f null -")
+                 .split(' ');
+    QString refusal;
+    const EncoderCommand command = EncoderCommand::fromWords(words, &refusal);
+    if (refusal.isEmpty())
+        refusal = m_job.start({command, kEncoderName, EncoderJob::Kind::Conversion,
+                               context.workFolder, std::nullopt, kBoundMs},
+                              context.encoderFile->duplicate());
     if (!refusal.isEmpty()) {
         m_failure = refusal;
         m_done = true;
@@ -46,7 +51,7 @@ void MediaReading::onFinished()
                              outcome == RunOutcome::WrongLength || outcome == RunOutcome::Succeeded;
     if (!readThrough) {
         m_failure = RunOutcomes::describe(outcome);
-        const QList<QByteArray>& lines = m_job.report().lastLines();
+        const QList<QByteArray> lines = m_job.encoderLines();
         if (!lines.isEmpty())
             m_failure += QStringLiteral(": ") + QString::fromUtf8(lines.last().trimmed());
     }

@@ -3,6 +3,7 @@
 #include "batch/CatalogueNames.h"
 #include "contract/LeadingNumber.h"
 #include "profiles/ConversionRules.h"
+#include "profiles/ProfileCatalogue.h"
 #include "run/FrameSizeRules.h"
 
 #include <QRegularExpression>
@@ -107,7 +108,7 @@ ResolvedProfile resolveProfile(const ProfileChoice& choice)
 {
     ConversionSettings settings;
     settings.outputType = kStartOutputType;
-    const QStringList types = CatalogueNames::outputTypes();
+    const QStringList types = ProfileCatalogue::outputTypeNames();
     if (!choice.type.isEmpty()) {
         const auto type = CatalogueNames::find(choice.type, types, QStringLiteral("output type"));
         if (type.index < 0)

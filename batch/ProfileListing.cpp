@@ -4,6 +4,7 @@
 #include "batch/ProfileChoice.h"
 #include "batch/StreamCopy.h"
 #include "profiles/ConversionRules.h"
+#include "profiles/ProfileCatalogue.h"
 
 namespace
 {
@@ -47,7 +48,7 @@ QString profileListing()
         "\"(\", in any case, punctuation left out) and --quality (the position in the bitrate\n"
         "list, from 0) or --bitrate (kbit/s). * marks what a left-out option chooses; without\n"
         "--type: mp4.\n");
-    const QStringList types = CatalogueNames::outputTypes();
+    const QStringList types = ProfileCatalogue::outputTypeNames();
     for (int type = 0; type < types.size(); ++type) {
         const std::optional<ProfileLists> first = profileLists(type, 0);
         if (!first)

@@ -1,15 +1,12 @@
 #include "batch/StreamBitrates.h"
 
-QList<QByteArray> withStreamBitrates(QList<QByteArray> options)
+EncoderCommand withStreamBitrates(EncoderCommand command)
 {
-    // The last word is the output.
-    for (qsizetype i = 0; i + 1 < options.size(); ++i) {
-        if (options.at(i) == "-i")
-            ++i;
-        else if (options.at(i) == "-b")
-            options[i] = "-b:v";
-        else if (options.at(i) == "-ab")
-            options[i] = "-b:a";
+    for (EncoderOption& option : command.outputOptions) {
+        if (option.name == "-b")
+            option.name = "-b:v";
+        else if (option.name == "-ab")
+            option.name = "-b:a";
     }
-    return options;
+    return command;
 }

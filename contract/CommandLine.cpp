@@ -32,7 +32,14 @@ QByteArray quoteArgument(const QByteArray& argument)
 
 QList<QByteArray> splitCommandLine(const QByteArray& commandText)
 {
+    return splitWithGaps(commandText).arguments;
+}
+
+SplitText splitWithGaps(const QByteArray& commandText)
+{
     QList<QByteArray> arguments;
+    QList<QByteArray> gaps;
+    QByteArray gap;
     QByteArray current;
     bool inArgument = false;
     bool inQuotes = false;
@@ -44,8 +51,13 @@ QList<QByteArray> splitCommandLine(const QByteArray& commandText)
                 arguments.append(current);
             current.clear();
             inArgument = false;
+            gap += c;
             ++i;
             continue;
+        }
+        if (!inArgument) {
+            gaps.append(gap);
+            gap.clear();
         }
         inArgument = true;
         if (c == '\\') {
@@ -80,7 +92,8 @@ QList<QByteArray> splitCommandLine(const QByteArray& commandText)
     }
     if (inArgument)
         arguments.append(current);
-    return arguments;
+    gaps.append(gap);
+    return {arguments, gaps};
 }
 
 } // namespace CommandLine

@@ -16,4 +16,12 @@ QByteArray quoteArgument(const QByteArray& argument);
 
 QList<QByteArray> splitCommandLine(const QByteArray& commandText);
 
+// The split with the text's layout: gaps[i] is the run of blanks and TABs before
+// arguments[i], and the last gap the one after the last argument.
+struct SplitText {
+    QList<QByteArray> arguments;
+    QList<QByteArray> gaps;
+};
+SplitText splitWithGaps(const QByteArray& commandText);
+
 } // namespace CommandLine

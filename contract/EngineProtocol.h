@@ -21,16 +21,14 @@ inline constexpr char kHandOffCommandKey[] = "C";
 inline constexpr char kHandOffModeKey[] = "M";
 // The engine's run log beside the hand-off file: one entry per run, written after its end.
 inline constexpr char kRunLogFile[] = "kodex.log";
-inline constexpr char kEncoderWorkCopy[] = "mp22.dll"; // in the work folder
+// The encoder's work copy in the work folder, and the stored image beside the programs that it
+// is made from: one name for both.
+inline constexpr char kEncoderWorkCopy[] = "mp22.dll";
 // Below the user's own folders, for what a copy in a folder it cannot write keeps there.
 inline constexpr char kUserSubfolder[] = "reelpress";
 inline constexpr char kStopEndpoint[] = "kodex2";
 inline constexpr char kStopAnswer[] = "ok";
-#ifdef Q_OS_WIN
-inline constexpr char kEngineProgram[] = "kodex.exe";
-#else
 inline constexpr char kEngineProgram[] = "kodex";
-#endif
 
 // The end value the window records for a run whose engine never ended it: a failure.
 inline constexpr int kRunFailed = -1;

@@ -1,21 +1,13 @@
 #include "contract/FileTrust.h"
 
-#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace FileTrust
 {
 
 bool isOwnPrivateFile(int fd, const QString& path, QString* why)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(fd);
-    Q_UNUSED(path);
-    Q_UNUSED(why);
-    return true;
-#else
     struct stat st {
     };
     if (::fstat(fd, &st) != 0) {
@@ -35,7 +27,6 @@ bool isOwnPrivateFile(int fd, const QString& path, QString* why)
         return false;
     }
     return true;
-#endif
 }
 
 } // namespace FileTrust

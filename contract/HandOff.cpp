@@ -41,6 +41,13 @@ HandOff parse(const QByteArray& contents)
         return h;
     }
     h.status = HandOff::Status::Garbled;
+    for (const char* key : {kHandOffWindowKey, kHandOffCommandKey, kHandOffModeKey}) {
+        const QByteArray raw = value(key).value_or(QByteArray());
+        if (raw.contains('\0') || raw.contains('\r') || raw.contains('\n')) {
+            h.problem = QStringLiteral("a value of the hand-off file holds a NUL or a line break");
+            return h;
+        }
+    }
     const QByteArray mode = value(kHandOffModeKey).value_or(QByteArray());
     if (mode != "0" && mode != "1") {
         h.problem = QStringLiteral("the hand-off file has no valid run mode");
@@ -57,6 +64,12 @@ HandOff parse(const QByteArray& contents)
     if (encoded.isEmpty() || !CStringEntry::Decode(encoded, &h.command) ||
         h.command.trimmed().isEmpty()) {
         h.problem = QStringLiteral("the command in the hand-off file cannot be decoded");
+        return h;
+    }
+    // No program argument can hold a NUL: a word would be cut short there, and another
+    // file named.
+    if (h.command.contains('\0')) {
+        h.problem = QStringLiteral("the command in the hand-off file holds a NUL");
         return h;
     }
     h.status = HandOff::Status::Read;
@@ -89,6 +102,14 @@ HandOff readFile(const QString& path, FileIdentity* identity)
     struct stat st {
     };
     ::fstat(fd, &st);
+    // The window writes it owner-only; any other mode is not its writing.
+    if ((st.st_mode & 07777) != 0600) {
+        h.status = HandOff::Status::Untrusted;
+        h.problem = QStringLiteral("the hand-off file %1 has mode %2, not 0600")
+                        .arg(path)
+                        .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        return h;
+    }
     *identity = {st.st_dev, st.st_ino};
     const QByteArray contents = file.read(kMaxFileBytes + 1);
     if (contents.size() > kMaxFileBytes) {

@@ -8,8 +8,9 @@ class CStringEntry;
 // The job the window hands over in kodexx.ini (section "Command"): the window to report
 // to ("W"), the command text ("C", encoded by CStringEntry) and whether it is a probe ("M").
 // Both ends go through this one reader and writer. The file is private to its user: the
-// window writes it owner-only, and a reader refuses a link, another user's file or one that
-// others may change.
+// window writes it owner-only, and a reader refuses a link, another user's file or one of any
+// other mode than 0600, a value that holds a NUL or a line break, and a command that holds a
+// NUL.
 struct HandOff {
     enum class Status { Read, Missing, Untrusted, NoWindow, Garbled };
 

@@ -1,8 +1,4 @@
 #pragma once
 
-// The one separator every path rule of the program uses ('\\' on Windows).
-#ifdef Q_OS_WIN
-inline constexpr char kPathSeparator = '\\';
-#else
+// The one separator every path rule of the program uses.
 inline constexpr char kPathSeparator = '/';
-#endif

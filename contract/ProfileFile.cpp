@@ -12,11 +12,7 @@
 namespace
 {
 
-#ifdef Q_OS_WIN
-constexpr char kNativeLineEnd[] = "\r\n";
-#else
 constexpr char kNativeLineEnd[] = "\n";
-#endif
 
 bool holdsLineBreak(const QString& text)
 {

@@ -3,8 +3,9 @@
 #include <QString>
 
 // The private folder that holds the channel sockets: $XDG_RUNTIME_DIR/reelpress, or
-// <temp>/reelpress-<uid>. It is created with mode 0700; a folder owned by another
-// user or open to group or others is refused, and nothing is sent or accepted there.
+// <temp>/reelpress-<uid>, or when another user holds that name, the first of
+// <temp>/reelpress-<uid>-1, -2, ... that is this user's. It is created with mode 0700; a folder
+// open to group or others is refused, and nothing is sent or accepted there.
 namespace RuntimeFolder
 {
 

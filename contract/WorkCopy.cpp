@@ -10,11 +10,7 @@
 namespace WorkCopy
 {
 
-namespace
-{
-
-// The stored image's bytes as the work copy must hold them; nothing when it cannot be read.
-std::optional<QByteArray> usableImage(const QString& storedImage)
+std::optional<QByteArray> usableBytes(const QString& storedImage)
 {
     QFile source(storedImage);
     if (!source.open(QIODevice::ReadOnly))
@@ -26,6 +22,9 @@ std::optional<QByteArray> usableImage(const QString& storedImage)
                              static_cast<std::size_t>(bytes.size()));
     return bytes;
 }
+
+namespace
+{
 
 bool write(const QString& workCopy, const QByteArray& bytes)
 {
@@ -49,14 +48,14 @@ bool write(const QString& workCopy, const QByteArray& bytes)
 bool prepare(const QString& storedImage, const QString& workCopy)
 {
     QFile::remove(workCopy);
-    const std::optional<QByteArray> bytes = usableImage(storedImage);
+    const std::optional<QByteArray> bytes = usableBytes(storedImage);
     return bytes && write(workCopy, *bytes);
 }
 
 bool ensure(const QString& storedImage, const QString& workCopy)
 {
     const QFileInfo current(workCopy);
-    const std::optional<QByteArray> bytes = usableImage(storedImage);
+    const std::optional<QByteArray> bytes = usableBytes(storedImage);
     if (!bytes) {
         // Nothing to compare with or to restore from: what is there is all there is.
         return current.isFile() && !current.isSymLink();

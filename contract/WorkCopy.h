@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 // The usable work copy of the stored encoder image.
 namespace WorkCopy
@@ -18,5 +20,8 @@ bool prepare(const QString& storedImage, const QString& workCopy);
 // stored image, an existing work copy is kept as it is. False when there is no usable work
 // copy afterwards.
 bool ensure(const QString& storedImage, const QString& workCopy);
+
+// The stored image's bytes as a work copy holds them; nothing when it cannot be read.
+std::optional<QByteArray> usableBytes(const QString& storedImage);
 
 } // namespace WorkCopy

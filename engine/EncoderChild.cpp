@@ -4,26 +4,66 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace EncoderChild
 {
+namespace
+{
 
-void bindToEngine(QProcess& process, const QList<int>& passedDescriptors)
+// The argument vector, made before the fork: the child may not allocate.
+struct ArgumentVector {
+    std::vector<QByteArray> words;
+    std::vector<char*> pointers;
+};
+
+std::shared_ptr<ArgumentVector> argumentVector(const QByteArray& name, const QStringList& arguments)
+{
+    auto argv = std::make_shared<ArgumentVector>();
+    argv->words.push_back(name);
+    for (const QString& argument : arguments)
+        argv->words.push_back(argument.toLocal8Bit());
+    for (QByteArray& word : argv->words)
+        argv->pointers.push_back(word.data());
+    argv->pointers.push_back(nullptr);
+    return argv;
+}
+
+} // namespace
+
+void start(QProcess& process, const Program& program, const QStringList& arguments,
+           const QList<int>& passedDescriptors)
 {
     const pid_t engine = ::getpid();
     const std::vector<int> passed(passedDescriptors.begin(), passedDescriptors.end());
+    const int descriptor = program.descriptor;
+    const std::shared_ptr<ArgumentVector> argv = argumentVector(program.name, arguments);
     // Runs in the child between fork and exec: system calls only.
-    process.setChildProcessModifier([engine, passed] {
+    process.setChildProcessModifier([engine, passed, descriptor, argv] {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The engine may have died before the line above took hold.
         if (::getppid() != engine)
             ::_exit(127);
         for (int fd : passed)
             ::fcntl(fd, F_SETFD, 0);
+        // The engine reads these from a descriptor; the encoder must end on them as usual, and
+        // its stop sequence begins with SIGTERM.
+        sigset_t ending;
+        sigemptyset(&ending);
+        sigaddset(&ending, SIGTERM);
+        sigaddset(&ending, SIGHUP);
+        ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+        ::fexecve(descriptor, argv->pointers.data(), environ);
+        // Not started: the process's own start by the descriptor's name fails alike and
+        // reports why.
     });
+    process.start(QStringLiteral("/proc/self/fd/%1").arg(descriptor), arguments,
+                  QIODevice::ReadOnly);
 }
 
 } // namespace EncoderChild

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 class QProcess;
 
@@ -8,9 +10,18 @@ class QProcess;
 namespace EncoderChild
 {
 
-// Sets process up so that the kernel kills it when the engine ends, however the engine
-// ends (a child whose engine is gone before that holds does not start at all), and keeps
-// the given descriptors open in it, so it can open them by their /proc/self/fd names.
-void bindToEngine(QProcess& process, const QList<int>& passedDescriptors);
+// The encoder as it is started: from its open file, whatever is at any path meanwhile, and
+// shown by a name people can read (argument zero) rather than by a descriptor.
+struct Program {
+    int descriptor = -1;
+    QByteArray name;
+};
+
+// Starts program in process with the arguments, so that the kernel kills it when the engine
+// ends, however the engine ends (a child whose engine is gone before that holds does not start
+// at all), and keeps the given descriptors open in it, so it can open them by their
+// /proc/self/fd names.
+void start(QProcess& process, const Program& program, const QStringList& arguments,
+           const QList<int>& passedDescriptors);
 
 } // namespace EncoderChild

@@ -3,9 +3,11 @@
 #include "contract/FileTrust.h"
 #include "engine/BitmapCheck.h"
 #include "engine/OutputRules.h"
+#include "engine/SealedProgram.h"
 #include "engine/SourceMemory.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace
 {
@@ -18,12 +20,6 @@ QStringList texts(const QList<QByteArray>& arguments)
     return list;
 }
 
-QString sourcePathOf(const QList<QByteArray>& options)
-{
-    const qsizetype in = options.indexOf("-i");
-    return in >= 0 && in + 1 < options.size() ? QFile::decodeName(options.at(in + 1)) : QString();
-}
-
 } // namespace
 
 EncoderJob::EncoderJob(QObject* parent) : QObject(parent)
@@ -33,77 +29,82 @@ EncoderJob::EncoderJob(QObject* parent) : QObject(parent)
     connect(&m_runner, &EncoderRunner::finished, this, &EncoderJob::onRunnerFinished);
 }
 
-QString EncoderJob::start(const Setup& setup)
+QString EncoderJob::start(const Setup& setup, OpenedFile encoder)
 {
     m_setup = setup;
-    if (setup.options.size() < 2)
-        return QStringLiteral("the command names no encoder options");
-    if (const QString problem = openFiles(); !problem.isEmpty())
+    if (const QString problem = openFiles(std::move(encoder)); !problem.isEmpty())
         return problem;
-    if (const QString refusal = OutputRules::refusal(outputPath(), m_sources); !refusal.isEmpty())
+    if (const QString refusal = OutputRules::refusal(outputPath(), m_source); !refusal.isEmpty())
         return refusal;
     // From the event loop, so that whatever ends the job ends it there.
     QMetaObject::invokeMethod(this, &EncoderJob::prepare, Qt::QueuedConnection);
     return {};
 }
 
-QString EncoderJob::openFiles()
+QString EncoderJob::openFiles(OpenedFile encoder)
 {
     QString why;
-    if (!m_encoderFile.open(m_setup.encoder, false, &why) ||
-        !FileTrust::isOwnPrivateFile(m_encoderFile.descriptor(), m_setup.encoder, &why))
+    const QString encoderShown = encoderPath();
+    if (!encoder.isOpen() || !FileTrust::isOwnPrivateFile(encoder.descriptor(), encoderShown, &why))
         return QStringLiteral("the encoder: %1").arg(why);
-    if ((m_encoderFile.status().st_mode & S_IXUSR) == 0)
-        return QStringLiteral("the encoder %1 cannot be run").arg(m_setup.encoder);
-
-    // A pipe or device in a source's place would never end; each is read as the regular
-    // file that was checked here.
-    const QList<QByteArray>& options = m_setup.options;
-    for (qsizetype i = 1; i < options.size(); ++i) {
-        if (options.at(i - 1) != "-i")
-            continue;
-        const QString source = QFile::decodeName(options.at(i));
-        OpenedFile file;
-        if (!file.open(source, true, &why))
-            return QStringLiteral("the source: %1").arg(why);
-        if (!file.isRegular())
-            return QStringLiteral("the source %1 is not a regular file").arg(source);
-        m_sourceNames.insert(options.at(i), file.descriptorPath());
-        m_sources.push_back(std::move(file));
+    if ((encoder.status().st_mode & S_IXUSR) == 0)
+        return QStringLiteral("the encoder %1 cannot be run").arg(encoderShown);
+    if (SealedProgram::isSealed(encoder)) {
+        m_encoderFile = std::move(encoder);
+    } else {
+        m_encoderFile = SealedProgram::copyOf(encoder, m_setup.encoderName.constData(), &why);
+        if (!m_encoderFile.isOpen()) {
+            // Without sealed memory the file itself runs, where its file system allows it.
+            if (const QString folder = QFileInfo(encoderShown).absolutePath();
+                SealedProgram::onNoexecMount(encoder))
+                return QStringLiteral("cannot run the encoder: %1 does not allow programs to "
+                                      "run (noexec)")
+                    .arg(folder);
+            m_encoderFile = std::move(encoder);
+        }
     }
+
+    // A pipe or device in the source's place would never end; it is read as the regular
+    // file that was checked here.
+    const QString source = sourcePath();
+    OpenedFile file;
+    if (!file.open(source, true, &why))
+        return QStringLiteral("the source: %1").arg(why);
+    if (!file.isRegular())
+        return QStringLiteral("the source %1 is not a regular file").arg(source);
+    m_source = std::move(file);
     return {};
 }
 
-QList<QByteArray> EncoderJob::runForm(const QList<QByteArray>& arguments) const
+EncoderChild::Program EncoderJob::program() const
 {
-    QList<QByteArray> run = arguments;
-    for (qsizetype i = 1; i < run.size(); ++i) {
-        if (run.at(i - 1) == "-i")
-            run[i] = m_sourceNames.value(run.at(i), run.at(i));
-    }
-    return run;
+    return {m_encoderFile.descriptor(), m_setup.encoderName};
+}
+
+QString EncoderJob::encoderPath() const
+{
+    return QFile::decodeName(m_setup.command.encoder);
+}
+
+QString EncoderJob::sourcePath() const
+{
+    return QFile::decodeName(m_setup.command.input);
 }
 
 // What the encoder opens by descriptor names: itself (a script's interpreter reads it that
-// way) and the sources.
+// way) and the source.
 QList<int> EncoderJob::passedDescriptors() const
 {
-    QList<int> descriptors{m_encoderFile.descriptor()};
-    for (const OpenedFile& source : m_sources)
-        descriptors << source.descriptor();
-    return descriptors;
+    return {m_encoderFile.descriptor(), m_source.descriptor()};
 }
 
 void EncoderJob::prepare()
 {
     if (m_over)
         return;
-    const QString path = sourcePathOf(m_setup.options);
-    const QString name = QString::fromUtf8(m_sourceNames.value(QFile::encodeName(path)));
-    m_preparation.start(m_setup.options, {path, name, m_setup.source},
-                        {QString::fromLatin1(m_encoderFile.descriptorPath()),
-                         m_encoderFile.descriptor(), passedDescriptors()},
-                        m_setup.cacheFolder);
+    const QString name = QString::fromLatin1(m_source.descriptorPath());
+    m_preparation.start(m_setup.command, {sourcePath(), name, m_setup.source},
+                        {program(), passedDescriptors()}, m_setup.cacheFolder);
 }
 
 void EncoderJob::onPrepared(const OptionAdaptation::Adapted& adapted)
@@ -122,10 +123,12 @@ void EncoderJob::onPrepared(const OptionAdaptation::Adapted& adapted)
         head << QStringLiteral("-progress") << QStringLiteral("pipe:1")
              << QStringLiteral("-nostats");
     }
-    m_arguments = head + texts(adapted.arguments);
+    m_arguments = head + texts(adapted.command.arguments());
+    EncoderCommand runForm = adapted.command;
+    runForm.input = m_source.descriptorPath();
     EncoderRunner::Job job;
-    job.program = QString::fromLatin1(m_encoderFile.descriptorPath());
-    job.arguments = head + texts(runForm(adapted.arguments));
+    job.program = program();
+    job.arguments = head + texts(runForm.arguments());
     job.outputPath = outputPath();
     job.passedDescriptors = passedDescriptors();
     job.timeBoundMs = m_setup.timeBoundMs;
@@ -155,15 +158,22 @@ void EncoderJob::onRunnerFinished()
     m_over = true;
     Q_EMIT finished();
     if (!m_preparation.sourceWasKnown() && m_runner.report().inputVideoSize())
-        SourceMemory::rememberFile(m_setup.cacheFolder, sourcePathOf(m_adapted.arguments),
+        SourceMemory::rememberFile(m_setup.cacheFolder, sourcePath(),
                                    m_runner.report().sourceFacts());
 }
 
 QString EncoderJob::outputPath() const
 {
-    const QList<QByteArray>& options =
-        m_adapted.arguments.isEmpty() ? m_setup.options : m_adapted.arguments;
-    return options.isEmpty() ? QString() : QFile::decodeName(options.last());
+    return QFile::decodeName(m_setup.command.output);
+}
+
+QList<QByteArray> EncoderJob::encoderLines() const
+{
+    QList<QByteArray> lines = m_runner.report().lastLines();
+    const QByteArray descriptorName = m_source.descriptorPath();
+    for (QByteArray& line : lines)
+        line.replace(descriptorName, m_setup.command.input);
+    return lines;
 }
 
 EncoderJob::Result EncoderJob::result() const

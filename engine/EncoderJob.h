@@ -6,10 +6,8 @@
 #include "engine/OptionAdaptation.h"
 #include "engine/RunOutcome.h"
 
-#include <QHash>
 #include <QObject>
 #include <optional>
-#include <vector>
 
 // One run of a designed command: the encoder and the sources opened and checked, the options
 // adapted to the installed encoder, the encoder run with them, and what the run came to. The
@@ -26,9 +24,9 @@ public:
     enum class Kind { Conversion, Probe };
 
     struct Setup {
-        // A regular file of this user that nobody else may change, not a link.
-        QString encoder;
-        QList<QByteArray> options; // the command's words after the encoder
+        EncoderCommand command;
+        // What the encoder is shown as (its argument zero).
+        QByteArray encoderName;
         Kind kind = Kind::Conversion;
         // Where the encoder's list of codecs and what runs learned of sources are kept.
         QString cacheFolder;
@@ -51,10 +49,11 @@ public:
 
     explicit EncoderJob(QObject* parent = nullptr);
 
-    // Opens the encoder and the sources and checks the output. Returns why the job may not
-    // run, and then nothing follows; otherwise the rest happens in the event loop and ends
-    // with finished().
-    QString start(const Setup& setup);
+    // Checks the encoder (a regular file of this user that nobody else may change), opens
+    // the source and checks the output. Returns why the job may not run, and then nothing
+    // follows; otherwise the rest happens in the event loop and ends with finished(). The
+    // encoder's checked bytes run from sealed memory, so no file system can forbid them.
+    QString start(const Setup& setup, OpenedFile encoder);
     // Ends the job at any point; finished() follows once the encoder is gone and its partial
     // output removed.
     void stop();
@@ -63,8 +62,8 @@ public:
     bool encoderStarted() const { return m_encoderStarted; }
     // Meaningful after finished().
     Result result() const;
-    // The adapted options, sources named as the command names them.
-    const QList<QByteArray>& adaptedOptions() const { return m_adapted.arguments; }
+    // The adapted command, its source named as the command names it.
+    const EncoderCommand& adaptedCommand() const { return m_adapted.command; }
     // Everything the encoder was given after its own name, sources as the command names them.
     const QStringList& arguments() const { return m_arguments; }
     // One line per adapted option.
@@ -72,6 +71,8 @@ public:
     // What was learned of the source for adapting; empty when nothing was needed.
     const QString& sourceNote() const { return m_preparation.sourceNote(); }
     const EncoderReport& report() const { return m_runner.report(); }
+    // The encoder's last lines, the source named by its path rather than by its descriptor.
+    QList<QByteArray> encoderLines() const;
 
 Q_SIGNALS:
     // Whole seconds of output written so far (conversions only), each time that number rises.
@@ -80,8 +81,10 @@ Q_SIGNALS:
     void finished();
 
 private:
-    QString openFiles();
-    QList<QByteArray> runForm(const QList<QByteArray>& arguments) const;
+    QString openFiles(OpenedFile encoder);
+    EncoderChild::Program program() const;
+    QString encoderPath() const;
+    QString sourcePath() const;
     QList<int> passedDescriptors() const;
     void prepare();
     void onPrepared(const OptionAdaptation::Adapted& adapted);
@@ -90,8 +93,7 @@ private:
 
     Setup m_setup;
     OpenedFile m_encoderFile;
-    std::vector<OpenedFile> m_sources;
-    QHash<QByteArray, QByteArray> m_sourceNames; // source path -> descriptor name
+    OpenedFile m_source;
     OptionAdaptation::Adapted m_adapted;
     QStringList m_arguments;
     bool m_stopRequested = false;

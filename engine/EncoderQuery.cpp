@@ -21,8 +21,8 @@ EncoderQuery::EncoderQuery(QObject* parent) : QObject(parent)
     connect(&m_process, &QProcess::errorOccurred, this, &EncoderQuery::onError);
 }
 
-void EncoderQuery::start(const QString& program, const QStringList& arguments, Channel channel,
-                         const QList<int>& passedDescriptors)
+void EncoderQuery::start(const EncoderChild::Program& program, const QStringList& arguments,
+                         Channel channel, const QList<int>& passedDescriptors)
 {
     m_channel = channel;
     m_process.setStandardInputFile(QProcess::nullDevice());
@@ -30,9 +30,8 @@ void EncoderQuery::start(const QString& program, const QStringList& arguments, C
         m_process.setStandardErrorFile(QProcess::nullDevice());
     else
         m_process.setStandardOutputFile(QProcess::nullDevice());
-    EncoderChild::bindToEngine(m_process, passedDescriptors);
     m_bound.start();
-    m_process.start(program, arguments, QIODevice::ReadOnly);
+    EncoderChild::start(m_process, program, arguments, passedDescriptors);
 }
 
 void EncoderQuery::abort()

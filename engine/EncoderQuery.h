@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EncoderChild.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -22,7 +24,7 @@ public:
     explicit EncoderQuery(QObject* parent = nullptr);
 
     // Starts program with the arguments; finished() tells what it wrote on the channel.
-    void start(const QString& program, const QStringList& arguments, Channel channel,
+    void start(const EncoderChild::Program& program, const QStringList& arguments, Channel channel,
                const QList<int>& passedDescriptors);
     // Ends a query under way; finished() does not follow.
     void abort();

@@ -38,10 +38,9 @@ void EncoderRunner::start(const Job& job)
     };
     m_outputExisted = ::lstat(QFile::encodeName(job.outputPath).constData(), &st) == 0;
     m_process.setStandardInputFile(QProcess::nullDevice());
-    EncoderChild::bindToEngine(m_process, job.passedDescriptors);
     if (job.timeBoundMs > 0)
         m_boundTimer.start(job.timeBoundMs);
-    m_process.start(job.program, job.arguments, QIODevice::ReadOnly);
+    EncoderChild::start(m_process, job.program, job.arguments, job.passedDescriptors);
 }
 
 void EncoderRunner::stop()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EncoderChild.h"
 #include "engine/EncoderReport.h"
 #include "engine/ProgressReader.h"
 #include "engine/RunOutcome.h"
@@ -21,7 +22,7 @@ public:
     static constexpr int kStopGraceMs = 500;
 
     struct Job {
-        QString program;
+        EncoderChild::Program program;
         QStringList arguments;
         QString outputPath;
         QList<int> passedDescriptors; // what the encoder opens by /proc/self/fd names

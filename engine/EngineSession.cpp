@@ -1,31 +1,20 @@
 #include "engine/EngineSession.h"
 
-#include "contract/CommandLine.h"
+#include "contract/EncoderCommand.h"
+#include "contract/EngineLog.h"
 #include "contract/RuntimeFolder.h"
 #include "contract/WorkFolders.h"
+#include "engine/CommandRules.h"
 #include "engine/OutputRules.h"
 #include "engine/RunLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <cstdio>
-
-namespace
-{
-
-QString forLog(const QString& argument)
-{
-    if (!argument.isEmpty() && !argument.contains(QLatin1Char(' ')) &&
-        !argument.contains(QLatin1Char('\t')) && !argument.contains(QLatin1Char('"')))
-        return argument;
-    return QString::fromUtf8(CommandLine::quoteArgument(argument.toUtf8()));
-}
-
-} // namespace
 
 EngineSession::EngineSession(QObject* parent) : QObject(parent)
 {
@@ -33,6 +22,7 @@ EngineSession::EngineSession(QObject* parent) : QObject(parent)
     connect(&m_job, &EncoderJob::finished, this, &EngineSession::onJobFinished);
     connect(&m_stop, &StopEndpoint::stopRequested, &m_job, &EncoderJob::stop);
     connect(&m_window, &WindowChannel::lost, this, &EngineSession::onWindowLost);
+    connect(&m_endSignals, &EndSignals::received, this, &EngineSession::onEndSignal);
 }
 
 std::optional<int> EngineSession::begin()
@@ -57,34 +47,45 @@ std::optional<int> EngineSession::begin()
     if (!m_stop.listen(m_runtimeFolder, &error))
         return fault(error, true);
 
-    const QList<QByteArray> words = CommandLine::splitCommandLine(m_handOff.command);
-    if (words.size() < 3)
-        return fault(QStringLiteral("the command names no encoder options"), true);
-    m_encoder = QFile::decodeName(words.first());
-    if (const QString problem = checkEncoder(words.first()); !problem.isEmpty())
+    // The encoder is read even from a command that is not whole, so that a foreign program
+    // is named as such.
+    const EncoderCommand command = EncoderCommand::parse(m_handOff.command, &error);
+    m_encoder = QFile::decodeName(command.encoder);
+    OpenedFile encoder;
+    if (const QString problem = openEncoder(command.encoder, &encoder); !problem.isEmpty())
+        return fault(problem, true);
+    if (!error.isEmpty())
+        return fault(error, true);
+    if (const QString problem = CommandRules::refusal(command, m_handOff.probe); !problem.isEmpty())
         return fault(problem, true);
     if (m_handOff.probe) {
-        if (const QString problem = checkProbeOutput(QFile::decodeName(words.last()));
+        if (const QString problem = checkProbeOutput(QFile::decodeName(command.output));
             !problem.isEmpty())
             return fault(problem, true);
     }
     const EncoderJob::Kind kind =
         m_handOff.probe ? EncoderJob::Kind::Probe : EncoderJob::Kind::Conversion;
     const int bound = m_handOff.probe ? EngineProtocol::kProbeEncoderBoundMs : 0;
-    if (const QString problem =
-            m_job.start({m_encoder, words.mid(1), kind, m_runtimeFolder, std::nullopt, bound});
+    if (const QString problem = m_job.start(
+            {command, EngineProtocol::kEncoderWorkCopy, kind, m_runtimeFolder, std::nullopt, bound},
+            std::move(encoder));
         !problem.isEmpty())
         return fault(problem, true);
     return std::nullopt;
 }
 
-// Only the work copy is run, never a program the command names elsewhere.
-QString EngineSession::checkEncoder(const QByteArray& encoder) const
+// Only the work copy is run, never a program the command names elsewhere: the command must
+// name exactly the path the engine makes itself, and that file is opened inside the work
+// folder without following a link at either.
+QString EngineSession::openEncoder(const QByteArray& encoder, OpenedFile* file) const
 {
     const QString workCopy = m_workFolder + QLatin1String(EngineProtocol::kEncoderWorkCopy);
-    if (QDir::cleanPath(QFile::decodeName(encoder)) != QDir::cleanPath(workCopy))
+    if (encoder != QFile::encodeName(workCopy))
         return QStringLiteral("the encoder %1 is not the work copy %2")
             .arg(QFile::decodeName(encoder), workCopy);
+    QString why;
+    if (!file->openIn(m_workFolder, QLatin1String(EngineProtocol::kEncoderWorkCopy), &why))
+        return QStringLiteral("the encoder: %1").arg(why);
     return {};
 }
 
@@ -110,6 +111,15 @@ void EngineSession::onWindowLost()
     m_job.stop();
 }
 
+void EngineSession::onEndSignal(int signalNumber)
+{
+    // Told to end (a logout, a service stop): the encoder is stopped and its partial output
+    // removed first, then the window hears of a failed run.
+    if (m_endSignal == 0)
+        m_endSignal = signalNumber;
+    m_job.stop();
+}
+
 void EngineSession::onProgress(int seconds)
 {
     if (!m_handOff.probe)
@@ -123,6 +133,16 @@ void EngineSession::onJobFinished()
         m_window.removeIfAbandoned();
         writeLog(RunOutcome::WindowGone);
         m_stop.answerStopped();
+        QCoreApplication::exit(kExitRunFailed);
+        return;
+    }
+    if (m_endSignal != 0) {
+        m_stop.close();
+        m_window.send({EngineProtocol::ENGINE_DONE, failureValue()});
+        m_window.close();
+        writeLog(RunOutcome::Stopped, QStringLiteral(": the engine was told to end (%1)")
+                                          .arg(m_endSignal == SIGHUP ? QStringLiteral("SIGHUP")
+                                                                     : QStringLiteral("SIGTERM")));
         QCoreApplication::exit(kExitRunFailed);
         return;
     }
@@ -153,10 +173,7 @@ int EngineSession::fault(const QString& problem, bool reportToWindow)
         m_window.close();
     }
     if (!m_logFolder.isEmpty())
-        RunLog::append(m_logFolder + QLatin1String(RunLog::kFileName),
-                       QStringLiteral("[%1] not run: %2\n\n")
-                           .arg(QDateTime::currentDateTime().toString(Qt::ISODate), problem)
-                           .toUtf8());
+        RunLog::append(logPath(), EngineLog::notRunEntry(QDateTime::currentDateTime(), problem));
     return kExitFault;
 }
 
@@ -166,28 +183,23 @@ int EngineSession::failureValue() const
     return m_handOff.probe ? 0 : -1;
 }
 
+QString EngineSession::logPath() const
+{
+    return m_logFolder + QLatin1String(EngineProtocol::kRunLogFile);
+}
+
 void EngineSession::writeLog(RunOutcome outcome, const QString& detail)
 {
-    QString entry =
-        QStringLiteral("[%1] %2\n")
-            .arg(QDateTime::currentDateTime().toString(Qt::ISODate),
-                 m_handOff.probe ? QStringLiteral("probe") : QStringLiteral("conversion"));
-    if (m_job.encoderStarted()) {
-        QStringList ran{forLog(m_encoder)};
-        for (const QString& argument : m_job.arguments())
-            ran << forLog(argument);
-        entry += QStringLiteral("ran: %1\n").arg(ran.join(QLatin1Char(' ')));
-    }
-    if (!m_job.sourceNote().isEmpty())
-        entry += QStringLiteral("source: %1\n").arg(m_job.sourceNote());
-    for (const QString& change : m_job.changes())
-        entry += QStringLiteral("adapted: %1\n").arg(change);
-    entry += QStringLiteral("result: %1%2\n").arg(RunOutcomes::describe(outcome), detail);
+    EngineLog::RunEntry entry;
+    entry.when = QDateTime::currentDateTime();
+    entry.probe = m_handOff.probe;
+    if (m_job.encoderStarted())
+        entry.ran = QStringList{m_encoder} + m_job.arguments();
+    entry.source = m_job.sourceNote();
+    entry.adapted = m_job.changes();
+    entry.result = RunOutcomes::describe(outcome) + detail;
     if (outcome != RunOutcome::Succeeded && outcome != RunOutcome::Stopped &&
-        outcome != RunOutcome::WindowGone) {
-        entry += QStringLiteral("encoder's last lines:\n");
-        for (const QByteArray& line : m_job.report().lastLines())
-            entry += QStringLiteral("  %1\n").arg(QString::fromUtf8(line));
-    }
-    RunLog::append(m_logFolder + QLatin1String(RunLog::kFileName), (entry + '\n').toUtf8());
+        outcome != RunOutcome::WindowGone)
+        entry.encoderLines = m_job.encoderLines();
+    RunLog::append(logPath(), EngineLog::runEntry(entry));
 }

@@ -2,6 +2,7 @@
 
 #include "contract/HandOff.h"
 #include "engine/EncoderJob.h"
+#include "engine/EndSignals.h"
 #include "engine/StopEndpoint.h"
 #include "engine/WindowChannel.h"
 
@@ -29,11 +30,13 @@ public:
 
 private:
     int fault(const QString& problem, bool reportToWindow);
-    QString checkEncoder(const QByteArray& encoder) const;
+    QString openEncoder(const QByteArray& encoder, OpenedFile* file) const;
     QString checkProbeOutput(const QString& output) const;
     void onWindowLost();
+    void onEndSignal(int signalNumber);
     void onProgress(int seconds);
     void onJobFinished();
+    QString logPath() const;
     void writeLog(RunOutcome outcome, const QString& detail = QString());
     int failureValue() const;
 
@@ -43,6 +46,8 @@ private:
     HandOff m_handOff;
     QString m_encoder;
     bool m_windowLost = false;
+    int m_endSignal = 0;
+    EndSignals m_endSignals;
     WindowChannel m_window;
     StopEndpoint m_stop;
     EncoderJob m_job;

@@ -26,21 +26,21 @@ JobPreparation::JobPreparation(QObject* parent) : QObject(parent)
     connect(&m_sourceQuery, &EncoderQuery::finished, this, &JobPreparation::onSourceLog);
 }
 
-void JobPreparation::start(const QList<QByteArray>& options, const Source& source,
+void JobPreparation::start(const EncoderCommand& command, const Source& source,
                            const Encoder& encoder, const QString& cacheFolder)
 {
-    m_options = options;
+    m_command = command;
     m_source = source;
     m_encoder = encoder;
     m_cacheFolder = cacheFolder;
     m_sourceNote.clear();
     m_sourceWasKnown = source.facts.has_value();
     m_running = true;
-    if (!OptionAdaptation::needsEncoderList(options)) {
+    if (!OptionAdaptation::needsEncoderList(command)) {
         adaptWith({});
         return;
     }
-    m_encoderKey = EncoderList::contentKey(encoder.descriptor);
+    m_encoderKey = EncoderList::contentKey(encoder.program.descriptor);
     if (const auto cached = EncoderList::readCache(cacheFolder, m_encoderKey)) {
         adaptWith(*cached);
         return;
@@ -82,10 +82,10 @@ void JobPreparation::adaptWith(const QSet<QByteArray>& encoders)
 {
     m_encoders = encoders;
     if (m_source.facts) {
-        finish(OptionAdaptation::adapt(m_options, encoders, *m_source.facts));
+        finish(OptionAdaptation::adapt(m_command, encoders, *m_source.facts));
         return;
     }
-    const OptionAdaptation::Adapted adapted = OptionAdaptation::adapt(m_options, encoders);
+    const OptionAdaptation::Adapted adapted = OptionAdaptation::adapt(m_command, encoders);
     if (!adapted.needsSource || m_source.name.isEmpty()) {
         finish(adapted);
         return;
@@ -106,7 +106,7 @@ void JobPreparation::adaptWithSource(const OptionAdaptation::SourceFacts& facts,
                                      const QString& note)
 {
     m_sourceNote = note;
-    finish(OptionAdaptation::adapt(m_options, m_encoders, facts));
+    finish(OptionAdaptation::adapt(m_command, m_encoders, facts));
 }
 
 void JobPreparation::finish(const OptionAdaptation::Adapted& adapted)

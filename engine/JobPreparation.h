@@ -20,8 +20,8 @@ class JobPreparation : public QObject
 
 public:
     struct Encoder {
-        QString program;              // what to start
-        int descriptor = -1;          // the encoder file, read for the codec cache's key
+        // What to start; its file is read for the codec cache's key.
+        EncoderChild::Program program;
         QList<int> passedDescriptors; // what the encoder opens by /proc/self/fd names
     };
 
@@ -33,9 +33,8 @@ public:
 
     explicit JobPreparation(QObject* parent = nullptr);
 
-    // options: the command after the encoder. ready() follows, at once when nothing needs
-    // asking.
-    void start(const QList<QByteArray>& options, const Source& source, const Encoder& encoder,
+    // ready() follows, at once when nothing needs asking.
+    void start(const EncoderCommand& command, const Source& source, const Encoder& encoder,
                const QString& cacheFolder);
     // Ends what is under way; ready() does not follow.
     void abort();
@@ -58,7 +57,7 @@ private:
     EncoderQuery m_listQuery;
     EncoderQuery m_sourceQuery;
     bool m_running = false;
-    QList<QByteArray> m_options;
+    EncoderCommand m_command;
     Source m_source;
     Encoder m_encoder;
     QString m_cacheFolder;

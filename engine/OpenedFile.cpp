@@ -45,15 +45,63 @@ bool OpenedFile::open(const QString& path, bool followLink, QString* why)
                        .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    return adopt(fd, path, why);
+}
+
+bool OpenedFile::openIn(const QString& folder, const QString& name, QString* why)
+{
+    QString folderPath = folder;
+    // A trailing separator would follow a link at the folder's end.
+    while (folderPath.size() > 1 && folderPath.endsWith(QLatin1Char('/')))
+        folderPath.chop(1);
+    const int dir = ::open(QFile::encodeName(folderPath).constData(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        *why = errno == ELOOP || errno == ENOTDIR
+                   ? QStringLiteral("the folder %1 is a link or no folder").arg(folderPath)
+                   : QStringLiteral("the folder %1 cannot be opened: %2")
+                         .arg(folderPath, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const QString path = folderPath + QLatin1Char('/') + name;
+    const int fd = ::openat(dir, QFile::encodeName(name).constData(),
+                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    const int openError = errno;
+    ::close(dir);
+    if (fd < 0) {
+        if (openError == ELOOP)
+            *why = QStringLiteral("%1 is a link").arg(path);
+        else if (openError == ENOENT)
+            *why = QStringLiteral("%1 is missing").arg(path);
+        else
+            *why = QStringLiteral("%1 cannot be opened: %2")
+                       .arg(path, QString::fromLocal8Bit(std::strerror(openError)));
+        return false;
+    }
+    return adopt(fd, path, why);
+}
+
+bool OpenedFile::adopt(int fd, const QString& shownPath, QString* why)
+{
     if (::fstat(fd, &m_status) != 0) {
         ::close(fd);
-        *why = QStringLiteral("%1 cannot be read").arg(path);
+        *why = QStringLiteral("%1 cannot be read").arg(shownPath);
         return false;
     }
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = fd;
     return true;
+}
+
+OpenedFile OpenedFile::duplicate() const
+{
+    OpenedFile copy;
+    if (m_fd >= 0) {
+        copy.m_fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        copy.m_status = m_status;
+    }
+    return copy;
 }
 
 QByteArray OpenedFile::descriptorPath() const

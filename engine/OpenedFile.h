@@ -21,6 +21,13 @@ public:
     // Opens path for reading; a final link is followed only with followLink. False with
     // *why set when it cannot be opened.
     bool open(const QString& path, bool followLink, QString* why);
+    // Opens name inside folder: the folder itself opened once, not through a link at its end,
+    // and name in it not through a link either.
+    bool openIn(const QString& folder, const QString& name, QString* why);
+    // Takes over an open descriptor; shownPath names it in messages.
+    bool adopt(int fd, const QString& shownPath, QString* why);
+    // The same open file under a descriptor of its own; not open when none is left.
+    OpenedFile duplicate() const;
 
     bool isOpen() const { return m_fd >= 0; }
     int descriptor() const { return m_fd; }

@@ -1,5 +1,6 @@
 #include "engine/OptionAdaptation.h"
 
+#include "engine/H264Level.h"
 #include "engine/PortableDevice.h"
 
 #include <cmath>
@@ -11,22 +12,13 @@ namespace
 
 const QList<QByteArray> kVideoCodecOptions{"-vcodec", "-c:v", "-codec:v"};
 const QList<QByteArray> kAudioCodecOptions{"-acodec", "-c:a", "-codec:a"};
+const QList<QByteArray> kVideoFilterOptions{"-vf", "-filter:v"};
 
 // Codecs that take only even frame sizes.
 const QSet<QByteArray> kEvenSizeCodecs{"libx264", "libxvid",    "wmv1",
                                        "wmv2",    "mpeg1video", "mpeg2video"};
 
 const QByteArray kEvenScale = "scale=trunc(iw/2)*2:trunc(ih/2)*2";
-
-// Index of the value of the last occurrence of any of the options, or -1.
-qsizetype lastValueOf(const QList<QByteArray>& args, const QList<QByteArray>& options)
-{
-    for (qsizetype i = args.size() - 2; i >= 0; --i) {
-        if (options.contains(args.at(i)))
-            return i + 1;
-    }
-    return -1;
-}
 
 bool isNumber(const QByteArray& text)
 {
@@ -40,55 +32,65 @@ QString text(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
-// Moves "-ss S" of a trim that follows the input ("-i IN -ss S -t D") before "-i", so the
-// encoder seeks instead of decoding everything before the start; "-t D" stays an output
-// option, so the output keeps its length.
+EncoderOption option(const QByteArray& name, const QByteArray& value)
+{
+    return {name, value, true};
+}
+
+// The job's trim is written right after the input, "-ss S -t D" in either order. Its "-ss"
+// moves to the input's options, so the encoder seeks instead of decoding everything before the
+// start; "-t D" stays an output option, so the output keeps its length.
 void seekOnInput(Adapted* a)
 {
-    QList<QByteArray>& args = a->arguments;
-    const qsizetype in = args.indexOf("-i");
-    if (in < 0 || in + 5 >= args.size())
+    EncoderOptions& out = a->command.outputOptions;
+    const QByteArray inputSeek = a->command.inputOptions.valueOf({"-ss"});
+    if (!inputSeek.isEmpty()) {
+        // Already seeking on the input: only the trim's length is looked for.
+        const QByteArray length = out.valueOf({"-t"});
+        if (isNumber(inputSeek) && isNumber(length))
+            a->trim = Trim{inputSeek.toDouble(), length.toDouble()};
         return;
-    if (args.at(in + 2) != "-ss" || args.at(in + 4) != "-t" || !isNumber(args.at(in + 3)) ||
-        !isNumber(args.at(in + 5)))
+    }
+    if (out.size() < 2)
         return;
-    a->trim = Trim{args.at(in + 3).toDouble(), args.at(in + 5).toDouble()};
-    const QByteArray start = args.at(in + 3);
-    args.remove(in + 2, 2);
+    const qsizetype ss = out.at(0).name == "-ss" ? 0 : out.at(1).name == "-ss" ? 1 : -1;
+    if (ss < 0 || out.at(1 - ss).name != "-t" || !isNumber(out.at(ss).value) ||
+        !isNumber(out.at(1 - ss).value))
+        return;
+    const QByteArray start = out.at(ss).value;
+    a->trim = Trim{start.toDouble(), out.at(1 - ss).value.toDouble()};
+    out.remove(ss);
     // A start of 0 needs no seek, and seeking to 0 loses frames of some FLV files.
     if (a->trim->start == 0) {
         a->changes << QStringLiteral("trim: -ss %1 dropped").arg(text(start));
         return;
     }
-    args.insert(in, start);
-    args.insert(in, "-ss");
+    a->command.inputOptions << option("-ss", start);
     a->changes << QStringLiteral("trim: -ss %1 moved before -i").arg(text(start));
 }
 
 void replaceCodecs(Adapted* a, const QSet<QByteArray>& encoders)
 {
-    QList<QByteArray>& args = a->arguments;
-    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
-        const QByteArray& option = args.at(i);
-        const QByteArray codec = args.at(i + 1);
+    EncoderOptions& out = a->command.outputOptions;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QByteArray name = out.at(i).name;
+        const QByteArray codec = out.at(i).value;
         QByteArray replacement;
-        if (kAudioCodecOptions.contains(option)) {
+        if (kAudioCodecOptions.contains(name)) {
             if (codec == "libfaac")
                 replacement = "aac";
             else if (codec == "libamr_nb")
                 replacement = encoders.contains("libopencore_amrnb") ? "libopencore_amrnb" : "aac";
-        } else if (kVideoCodecOptions.contains(option)) {
+        } else if (kVideoCodecOptions.contains(name)) {
             if (codec == "libxvid" && !encoders.contains("libxvid")) {
                 replacement = "mpeg4";
-                args.insert(i + 2, "-vtag");
-                args.insert(i + 3, "xvid");
+                out.insert(i + 1, option("-vtag", "xvid"));
             }
         }
         if (replacement.isEmpty())
             continue;
-        args[i + 1] = replacement;
-        a->changes
-            << QStringLiteral("%1 %2 -> %3").arg(text(option), text(codec), text(replacement));
+        out[i].value = replacement;
+        a->changes << QStringLiteral("%1 %2 -> %3").arg(text(name), text(codec), text(replacement));
     }
 }
 
@@ -110,17 +112,15 @@ std::optional<double> displayAspect(const SourceFacts& source)
     return source.size->width * source.sampleAspect / source.size->height;
 }
 
-// Adds a video filter before the output, after any filter the command already has.
+// Adds a video filter after any filter the command already has.
 void addVideoFilter(Adapted* a, const QByteArray& filter)
 {
-    QList<QByteArray>& args = a->arguments;
-    const qsizetype existing = lastValueOf(args, {"-vf", "-filter:v"});
-    if (existing >= 0) {
-        args[existing] += ',' + filter;
-    } else {
-        args.insert(args.size() - 1, filter);
-        args.insert(args.size() - 2, "-vf");
-    }
+    EncoderOptions& out = a->command.outputOptions;
+    const qsizetype existing = out.lastOf(kVideoFilterOptions);
+    if (existing >= 0)
+        out[existing].value += ',' + filter;
+    else
+        out << option("-vf", filter);
     a->changes << QStringLiteral("video filter %1 added").arg(text(filter));
 }
 
@@ -129,18 +129,16 @@ void addVideoFilter(Adapted* a, const QByteArray& filter)
 // made even, or the nearest H.263 size, for codecs that take only those.
 void fitFrameSize(Adapted* a, const SourceFacts& source)
 {
-    QList<QByteArray>& args = a->arguments;
-    if (args.size() < 2 || args.contains("-vn"))
+    EncoderOptions& out = a->command.outputOptions;
+    if (out.has("-vn"))
         return;
-    const qsizetype codecAt = lastValueOf(args, kVideoCodecOptions);
-    const QByteArray codec = codecAt >= 0 ? args.at(codecAt) : QByteArray();
-    const qsizetype tagAt = lastValueOf(args, {"-vtag"});
-    const bool xvidStandIn = codec == "mpeg4" && tagAt >= 0 && args.at(tagAt) == "xvid";
+    const QByteArray codec = out.valueOf(kVideoCodecOptions);
+    const bool xvidStandIn = codec == "mpeg4" && out.valueOf({"-vtag"}) == "xvid";
     const bool evenOnly = kEvenSizeCodecs.contains(codec) || xvidStandIn;
     const bool h263 = codec == "h263";
-    const qsizetype sizeAt = lastValueOf(args, {"-s"});
+    const qsizetype sizeAt = out.lastOf({"-s"});
     const std::optional<FrameSize> wanted =
-        sizeAt >= 0 ? parseFrameSize(args.at(sizeAt)) : std::nullopt;
+        sizeAt >= 0 ? parseFrameSize(out.at(sizeAt).value) : std::nullopt;
 
     if (!wanted && !h263) {
         // The source's own size: the filter passes even sizes through untouched.
@@ -165,18 +163,17 @@ void fitFrameSize(Adapted* a, const SourceFacts& source)
             return;
         if (sizeAt >= 0) {
             a->changes << QStringLiteral("-s %1 -> %2")
-                              .arg(text(args.at(sizeAt)), text(formatFrameSize(frame)));
-            args[sizeAt] = formatFrameSize(frame);
+                              .arg(text(out.at(sizeAt).value), text(formatFrameSize(frame)));
+            out[sizeAt].value = formatFrameSize(frame);
         } else {
-            args.insert(args.size() - 1, "-s");
-            args.insert(args.size() - 1, formatFrameSize(frame));
+            out << option("-s", formatFrameSize(frame));
             a->changes << QStringLiteral("-s %1 added").arg(text(formatFrameSize(frame)));
         }
         return;
     }
     if (sizeAt >= 0) {
-        a->changes << QStringLiteral("-s %1 removed").arg(text(args.at(sizeAt)));
-        args.remove(sizeAt - 1, 2);
+        a->changes << QStringLiteral("-s %1 removed").arg(text(out.at(sizeAt).value));
+        out.remove(sizeAt);
     }
     addVideoFilter(a, fitFilter(fit, frame));
 }
@@ -186,32 +183,29 @@ void fitFrameSize(Adapted* a, const SourceFacts& source)
 // Both profiles are 4:2:0 only, and the encoder would keep a screen-video source's 4:4:4.
 void nameH264Profile(Adapted* a)
 {
-    QList<QByteArray>& args = a->arguments;
-    const qsizetype codecAt = lastValueOf(args, kVideoCodecOptions);
-    const qsizetype coderAt = lastValueOf(args, {"-coder"});
-    if (codecAt < 0 || args.at(codecAt) != "libx264" || coderAt < 0 || args.contains("-vn") ||
-        lastValueOf(args, {"-profile:v", "-profile", "-vprofile"}) >= 0)
+    EncoderOptions& out = a->command.outputOptions;
+    const qsizetype coderAt = out.lastOf({"-coder"});
+    if (out.valueOf(kVideoCodecOptions) != "libx264" || coderAt < 0 || out.has("-vn") ||
+        out.lastOf({"-profile:v", "-profile", "-vprofile"}) >= 0)
         return;
-    const QByteArray profile = PortableDevice::h264ProfileFor(args.at(coderAt));
+    const QByteArray profile = PortableDevice::h264ProfileFor(out.at(coderAt).value);
     if (profile.isEmpty())
         return;
-    QList<QByteArray> added{"-profile:v", profile};
-    if (lastValueOf(args, {"-pix_fmt"}) < 0)
-        added << "-pix_fmt"
-              << "yuv420p";
+    EncoderOptions added{option("-profile:v", profile)};
+    if (!out.has("-pix_fmt"))
+        added << option("-pix_fmt", "yuv420p");
     for (qsizetype i = 0; i < added.size(); ++i)
-        args.insert(coderAt + 1 + i, added.at(i));
-    a->changes
-        << QStringLiteral("-coder %1: %2 added").arg(text(args.at(coderAt)), text(added.join(' ')));
+        out.insert(coderAt + 1 + i, added.at(i));
+    a->changes << QStringLiteral("-coder %1: %2 added")
+                      .arg(text(out.at(coderAt).value), text(added.words().join(' ')));
 }
 
 // Portable devices play at most 30 fps; a faster source is slowed by the fps filter, which
 // keeps the output's length exact (a "-r" on the output adds frames at the end).
 void capDeviceFrameRate(Adapted* a, std::optional<double> sourceRate)
 {
-    const QList<QByteArray>& args = a->arguments;
     // A designed "-r" (the PSP sizes at 29.97) already fixes the rate.
-    if (!PortableDevice::isDeviceCommand(args) || lastValueOf(args, {"-r"}) >= 0)
+    if (!PortableDevice::isDeviceCommand(a->command) || a->command.outputOptions.has("-r"))
         return;
     if (!sourceRate) {
         a->needsSource = true;
@@ -227,15 +221,14 @@ void capDeviceFrameRate(Adapted* a, std::optional<double> sourceRate)
 // MPEG-1 takes only its standard frame rates.
 void fitFrameRate(Adapted* a, std::optional<double> sourceRate)
 {
-    QList<QByteArray>& args = a->arguments;
-    const qsizetype codecAt = lastValueOf(args, kVideoCodecOptions);
-    if (codecAt < 0 || args.at(codecAt) != "mpeg1video" || args.contains("-vn"))
+    EncoderOptions& out = a->command.outputOptions;
+    if (out.valueOf(kVideoCodecOptions) != "mpeg1video" || out.has("-vn"))
         return;
-    const qsizetype rateAt = lastValueOf(args, {"-r"});
+    const qsizetype rateAt = out.lastOf({"-r"});
     std::optional<double> rate = sourceRate;
     if (rateAt >= 0) {
         bool ok = false;
-        rate = args.at(rateAt).toDouble(&ok);
+        rate = out.at(rateAt).value.toDouble(&ok);
         if (!ok)
             return;
     }
@@ -247,12 +240,72 @@ void fitFrameRate(Adapted* a, std::optional<double> sourceRate)
     if (standard.isEmpty())
         return;
     a->changes << QStringLiteral("frame rate %1 -> %2").arg(*rate).arg(text(standard));
-    if (rateAt >= 0) {
-        args[rateAt] = standard;
-    } else {
-        args.insert(args.size() - 1, "-r");
-        args.insert(args.size() - 1, standard);
+    if (rateAt >= 0)
+        out[rateAt].value = standard;
+    else
+        out << option("-r", standard);
+}
+
+// A rate as "-r" or the fps filter writes it: a number or a fraction.
+std::optional<double> rateOf(const QByteArray& text)
+{
+    const QList<QByteArray> parts = text.split('/');
+    bool numeratorOk = false;
+    bool denominatorOk = true;
+    const double numerator = parts.first().toDouble(&numeratorOk);
+    const double denominator = parts.size() == 2 ? parts.last().toDouble(&denominatorOk) : 1;
+    if (!numeratorOk || !denominatorOk || parts.size() > 2 || denominator <= 0)
+        return std::nullopt;
+    return numerator / denominator;
+}
+
+// The value of a filter of the video filter chain ("fps=30" gives "30"); empty when the chain
+// has none.
+QByteArray filterValue(const EncoderOptions& out, const QByteArray& name)
+{
+    for (const QByteArray& filter : out.valueOf(kVideoFilterOptions).split(',')) {
+        if (filter.startsWith(name + '='))
+            return filter.mid(name.size() + 1);
     }
+    return {};
+}
+
+// A designed H.264 level below what the output's frame size and rate need is raised to the
+// lowest level that takes them, so that a player that heeds the level plays the file.
+void raiseH264Level(Adapted* a, const SourceFacts& source)
+{
+    EncoderOptions& out = a->command.outputOptions;
+    const qsizetype levelAt = out.lastOf({"-level"});
+    if (levelAt < 0 || out.valueOf(kVideoCodecOptions) != "libx264" || out.has("-vn"))
+        return;
+    const std::optional<int> designed = H264Level::parse(out.at(levelAt).value);
+    if (!designed)
+        return;
+    // The frame: the chosen size, the frame a fitted picture is padded to, or the source's.
+    std::optional<FrameSize> frame = parseFrameSize(out.valueOf({"-s"}));
+    if (!frame) {
+        const QList<QByteArray> pad = filterValue(out, "pad").split(':');
+        if (pad.size() >= 2)
+            frame = parseFrameSize(pad.at(0) + 'x' + pad.at(1));
+    }
+    if (!frame)
+        frame = source.size;
+    if (!frame)
+        return;
+    std::optional<double> rate = rateOf(out.valueOf({"-r"}));
+    if (!rate)
+        rate = rateOf(filterValue(out, "fps"));
+    if (!rate)
+        rate = source.frameRate;
+    const std::optional<int> needed = H264Level::lowestFitting(*designed, *frame, rate.value_or(0));
+    if (!needed || *needed == *designed)
+        return;
+    a->changes << QStringLiteral("-level %1 -> %2 (%3 at %4 fps)")
+                      .arg(text(out.at(levelAt).value))
+                      .arg(*needed)
+                      .arg(text(formatFrameSize(*frame)))
+                      .arg(rate ? QString::number(*rate) : QStringLiteral("?"));
+    out[levelAt].value = QByteArray::number(*needed);
 }
 
 } // namespace
@@ -305,9 +358,11 @@ QByteArray mpeg1FrameRate(double rate)
     return nearest;
 }
 
-bool needsEncoderList(const QList<QByteArray>& arguments)
+bool needsEncoderList(const EncoderCommand& command)
 {
-    return arguments.contains("libxvid") || arguments.contains("libamr_nb");
+    const EncoderOptions& out = command.outputOptions;
+    return out.valueOf(kVideoCodecOptions) == "libxvid" ||
+           out.valueOf(kAudioCodecOptions) == "libamr_nb";
 }
 
 FrameSize nearestH263Size(const FrameSize& wanted)
@@ -335,11 +390,11 @@ FrameSize evenSize(const FrameSize& wanted)
     return {width, qMax(2, evenHeight)};
 }
 
-Adapted adapt(const QList<QByteArray>& arguments, const QSet<QByteArray>& encoders,
+Adapted adapt(const EncoderCommand& command, const QSet<QByteArray>& encoders,
               const SourceFacts& source)
 {
     Adapted a;
-    a.arguments = arguments;
+    a.command = command;
     seekOnInput(&a);
     replaceCodecs(&a, encoders);
     nameH264Profile(&a);
@@ -347,6 +402,7 @@ Adapted adapt(const QList<QByteArray>& arguments, const QSet<QByteArray>& encode
     capDeviceFrameRate(&a, source.frameRate);
     fitFrameSize(&a, source);
     fitFrameRate(&a, source.frameRate);
+    raiseH264Level(&a, source);
     return a;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contract/EncoderCommand.h"
 #include "engine/FrameSize.h"
 
 #include <QByteArray>
@@ -11,7 +12,8 @@
 // Turns a designed command into one the installed encoder runs: codec names it lacks are
 // replaced, frame sizes its codec cannot take become the closest it can, a fixed frame size
 // takes the picture with its shape kept, portable device files get the H.264 profile and
-// frame rate the devices play, and a trim seeks on the input. Everything else passes
+// frame rate the devices play, a designed H.264 level too low for the frame size and rate is
+// raised to the lowest that fits, and a trim seeks on the input. Everything else passes
 // unchanged. Pure functions of their inputs.
 namespace OptionAdaptation
 {
@@ -29,15 +31,15 @@ struct SourceFacts {
 };
 
 struct Adapted {
-    QList<QByteArray> arguments; // the options after the encoder itself
-    QStringList changes;         // one line per change, for the run log
+    EncoderCommand command;
+    QStringList changes; // one line per change, for the run log
     std::optional<Trim> trim;
     // Set when the result depends on source facts that were not given.
     bool needsSource = false;
 };
 
 // True when adapting depends on the encoder's list of codecs.
-bool needsEncoderList(const QList<QByteArray>& arguments);
+bool needsEncoderList(const EncoderCommand& command);
 
 // H.263 takes only these sizes.
 inline constexpr FrameSize kH263Sizes[] = {
@@ -66,9 +68,9 @@ FrameSize evenSize(const FrameSize& wanted);
 // The MPEG-1 frame rate nearest to a rate, as "-r" writes it; empty when the rate is one.
 QByteArray mpeg1FrameRate(double rate);
 
-// arguments: the options after the encoder; encoders: the codec names it offers;
-// source: what is known of the source, when anything.
-Adapted adapt(const QList<QByteArray>& arguments, const QSet<QByteArray>& encoders,
+// encoders: the codec names the encoder offers; source: what is known of the source, when
+// anything.
+Adapted adapt(const EncoderCommand& command, const QSet<QByteArray>& encoders,
               const SourceFacts& source = {});
 
 } // namespace OptionAdaptation

@@ -24,7 +24,7 @@ bool isProbeBitmap(const QString& path, const QStringList& folders)
     return false;
 }
 
-QString refusal(const QString& path, const std::vector<OpenedFile>& sources)
+QString refusal(const QString& path, const OpenedFile& source)
 {
     struct stat st {
     };
@@ -32,10 +32,8 @@ QString refusal(const QString& path, const std::vector<OpenedFile>& sources)
         return {}; // nothing there yet
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("the output %1 is not a regular file").arg(path);
-    for (const OpenedFile& source : sources) {
-        if (source.isSameFileAs(path))
-            return QStringLiteral("the output %1 is a source of the job").arg(path);
-    }
+    if (source.isSameFileAs(path))
+        return QStringLiteral("the output %1 is a source of the job").arg(path);
     return {};
 }
 

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 // What the encoder may write: a probe only a numbered bitmap where the window keeps them, a
 // conversion any path that holds no other kind of file and is none of its sources.
@@ -15,8 +14,8 @@ namespace OutputRules
 // probe's picture.
 bool isProbeBitmap(const QString& path, const QStringList& folders);
 
-// Why the encoder may not write path: a link, folder, pipe, device or socket there, or a
-// source of the run. Empty when it may.
-QString refusal(const QString& path, const std::vector<OpenedFile>& sources);
+// Why the encoder may not write path: a link, folder, pipe, device or socket there, or the
+// run's source. Empty when it may.
+QString refusal(const QString& path, const OpenedFile& source);
 
 } // namespace OutputRules

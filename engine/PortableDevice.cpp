@@ -10,19 +10,15 @@ namespace
 // Below this a divided rate would look jerky; 23.98 (film on NTSC) still counts.
 constexpr double kSlowestDividedRate = 23.9;
 
-QByteArray valueOf(const QList<QByteArray>& args, const QByteArray& option)
-{
-    const qsizetype at = args.lastIndexOf(option);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QByteArray();
-}
-
 } // namespace
 
-bool isDeviceCommand(const QList<QByteArray>& arguments)
+bool isDeviceCommand(const EncoderCommand& command)
 {
-    if (valueOf(arguments, "-f") != "mp4" || arguments.contains("-vn"))
+    const EncoderOptions& out = command.outputOptions;
+    if (out.valueOf({"-f"}) != "mp4" || out.has("-vn"))
         return false;
-    return valueOf(arguments, "-vcodec") == "libx264" || !valueOf(arguments, "-s").isEmpty();
+    return out.valueOf({"-vcodec", "-c:v", "-codec:v"}) == "libx264" ||
+           !out.valueOf({"-s"}).isEmpty();
 }
 
 QByteArray h264ProfileFor(const QByteArray& coder)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "contract/EncoderCommand.h"
+
 #include <QByteArray>
-#include <QList>
 
 // What the iPod, iPhone and PSP formats need beyond their designed options. The engine sees
-// only the command, so a portable device command is known by its shape: an MP4 container
-// ("-f mp4") with H.264 ("-vcodec libx264", only the device formats use it) or with a fixed
-// frame size ("-s"). "General MP4 Video" with its source's size has neither; with a custom
+// only the command, so a portable device command is known by its output options: an MP4
+// container ("-f mp4") with H.264 ("-vcodec libx264", only the device formats use it) or with
+// a fixed frame size ("-s"). "General MP4 Video" with its source's size has neither; with a custom
 // size its command is the MPEG-4 device command of that size, and is treated alike.
 namespace PortableDevice
 {
@@ -15,7 +16,7 @@ namespace PortableDevice
 // levels still hold at their sizes, where 60 fps would break them.
 inline constexpr double kMaxFrameRate = 30;
 
-bool isDeviceCommand(const QList<QByteArray>& arguments);
+bool isDeviceCommand(const EncoderCommand& command);
 
 // The H.264 profile the designed entropy coder stands for: CAVLC ("-coder 0") is the
 // Baseline design, CABAC ("-coder 1") the Main one. Empty for any other value.

@@ -3,13 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-// The engine's run log in the work folder: one entry per run, the oldest entries dropped
+// The engine's run log file (its entries: contract/EngineLog.h): the oldest entries dropped
 // once the file outgrows its cap.
 namespace RunLog
 {
 
 inline constexpr qsizetype kCapBytes = 256 * 1024;
-inline constexpr char kFileName[] = "kodex.log";
 
 // The log after appending entry: when it would pass cap, only the newest whole entries that
 // fit in half the cap are kept (an entry larger than that keeps its tail).

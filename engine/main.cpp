@@ -1,9 +1,11 @@
+#include "engine/EndSignals.h"
 #include "engine/EngineSession.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
+    EndSignals::block();
     QCoreApplication app(argc, argv);
     EngineSession session;
     if (const std::optional<int> exitCode = session.begin())

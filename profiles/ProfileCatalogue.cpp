@@ -127,6 +127,17 @@ const std::array<OutputTypeProfile, 6>& outputTypeProfiles()
 
 } // namespace
 
+const QStringList& outputTypeNames()
+{
+    static const QStringList names{"AVI",
+                                   "MPEG (MPEG1 or MPEG2)",
+                                   "WMV",
+                                   "MP3 (Audio Only)",
+                                   "MP4 (iPod, iPhone, PSP, MP4 Player...)",
+                                   "3GP (Mobile Phones)"};
+    return names;
+}
+
 QStringList bitrateEntries(BitrateList list)
 {
     QStringList entries;

@@ -12,6 +12,9 @@ namespace ProfileCatalogue
 // Indices of the output type list.
 enum OutputType { Avi = 0, Mpeg = 1, Wmv = 2, Mp3 = 3, Mp4 = 4, ThreeGp = 5 };
 
+// The entries of the output type list, in index order.
+const QStringList& outputTypeNames();
+
 // Indices of the video format list for MP4.
 enum Mp4Format {
     IpodMpeg4 = 0,

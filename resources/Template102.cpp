@@ -1,3 +1,4 @@
+#include "profiles/ProfileCatalogue.h"
 #include "resources/ControlIds.h"
 #include "resources/DialogTemplate.h"
 
@@ -14,12 +15,7 @@ const DialogTemplate& mainWindowTemplate()
 {
     using K = ControlKind;
     // The entries of the output type list; their index is the output type.
-    static const QStringList outputTypes{"AVI",
-                                         "MPEG (MPEG1 or MPEG2)",
-                                         "WMV",
-                                         "MP3 (Audio Only)",
-                                         "MP4 (iPod, iPhone, PSP, MP4 Player...)",
-                                         "3GP (Mobile Phones)"};
+    const QStringList& outputTypes = ProfileCatalogue::outputTypeNames();
     static const DialogTemplate t{
         102,
         "Reelpress 3.0",

@@ -1,28 +1,9 @@
 #include "run/EngineRunLog.h"
 
-#include "contract/CommandLine.h"
+#include "contract/EngineLog.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-namespace
-{
-
-// The log's layout: entries end with a blank line; a run's entry names the arguments it
-// ran (each quoted when it holds a blank, a TAB or a quote, the output last) and its result;
-// a run that never started has only its header line.
-const QByteArray kEntryEnd("\n\n");
-const QByteArray kNotRun("] not run: ");
-const QByteArray kRan("ran: ");
-const QByteArray kResult("result: ");
-
-bool namesOutput(const QByteArray& ranLine, const QByteArray& output)
-{
-    return ranLine.endsWith(' ' + output) ||
-           ranLine.endsWith(' ' + CommandLine::quoteArgument(output));
-}
-
-} // namespace
 
 EngineRunLog::EngineRunLog(QObject* parent) : QObject(parent)
 {
@@ -48,25 +29,6 @@ void EngineRunLog::forgetAwaited()
     watch();
 }
 
-std::optional<QString> EngineRunLog::reasonIn(const QByteArray& entries, const QString& outputPath)
-{
-    const QByteArray output = outputPath.toUtf8();
-    qsizetype begin = 0;
-    for (qsizetype end; (end = entries.indexOf(kEntryEnd, begin)) >= 0; begin = end + 2) {
-        const QList<QByteArray> lines = entries.mid(begin, end - begin).split('\n');
-        if (const qsizetype notRun = lines.first().indexOf(kNotRun); notRun >= 0)
-            return QString::fromUtf8(lines.first().mid(notRun + kNotRun.size()));
-        bool ours = false;
-        for (const QByteArray& line : lines) {
-            if (line.startsWith(kRan))
-                ours = namesOutput(line, output);
-            else if (ours && line.startsWith(kResult))
-                return QString::fromUtf8(line.mid(kResult.size()));
-        }
-    }
-    return std::nullopt;
-}
-
 void EngineRunLog::check()
 {
     for (qsizetype i = 0; i < m_awaited.size();) {
@@ -77,7 +39,7 @@ void EngineRunLog::check()
             // A log that was cut down since the mark is read from its start.
             if (awaited.from <= log.size())
                 log.seek(awaited.from);
-            reason = reasonIn(log.readAll(), awaited.outputPath);
+            reason = EngineLog::reasonIn(log.readAll(), awaited.outputPath);
         }
         if (!reason) {
             ++i;

@@ -28,11 +28,6 @@ public:
     // Forgets every reason still awaited.
     void forgetAwaited();
 
-    // The reason in log text that begins at an entry: the result line of the first complete
-    // entry whose run wrote outputPath, or the problem of an entry of a run that never
-    // started; nothing when no such entry is complete yet.
-    static std::optional<QString> reasonIn(const QByteArray& entries, const QString& outputPath);
-
 private:
     struct Awaited {
         QString path;

@@ -35,10 +35,6 @@ QStringList fileKeys(const QString& path)
     const QString resolved = info.canonicalFilePath();
     if (!resolved.isEmpty() && resolved != keys.first())
         keys << resolved;
-#ifdef Q_OS_WIN
-    for (QString& key : keys)
-        key = key.toLower();
-#endif
     return keys;
 }
 

@@ -5,15 +5,24 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <fcntl.h>
+
 namespace
 {
 
 constexpr int kWaitMs = 10000;
 
+// The shell, started as encoders are, from its open file.
+EncoderChild::Program shell()
+{
+    static const int fd = ::open("/bin/sh", O_RDONLY | O_CLOEXEC);
+    return {fd, "sh"};
+}
+
 // A stand-in encoder: writes "partial" to its output, then runs until it is ended.
 EncoderRunner::Job endlessJob(const QString& output, int timeBoundMs = 0)
 {
-    return {QStringLiteral("/bin/sh"),
+    return {shell(),
             {QStringLiteral("-c"), QStringLiteral("printf partial > \"$1\"; exec sleep 61.5"),
              QStringLiteral("sh"), output},
             output,

@@ -90,7 +90,7 @@ QList<DeviceFormat> formats()
          "mp4",
          {480, 320},
          baseline,
-         13,
+         21, // raised from the designed 1.3, which this frame size exceeds
          30,
          25,
          kTopBottom,

@@ -1,6 +1,7 @@
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QtTest>
@@ -33,6 +34,18 @@ enum class Hostile {
     OutputIsLinkOfSource,
     OutputIsSymlink,
     OutputIsPipe,
+    EncoderEndedByNul,
+    ProgramEndedByNul,
+    EncoderThroughFolderLink,
+    HandOffReadableByOthers,
+    NulInOutput,
+    SecondOutput,
+    ProgressToFile,
+    PassLogFile,
+    FilterSourceOfDevice,
+    MovieFilterOfFile,
+    ProbeWithSecondOutput,
+    ProbeOfManyFrames,
 };
 
 } // namespace
@@ -53,6 +66,35 @@ private:
     QString clip() const { return path(QStringLiteral("clip.flv")); }
     QString victim() const { return path(QStringLiteral("victim.mp3")); }
     QString handOff() const { return m_sandbox.documentsFolder() + QStringLiteral("kodexx.ini"); }
+    // A second file of the user's that hostile commands aim at.
+    QString important() const { return path(QStringLiteral("important.txt")); }
+
+    // The victims by their contents.
+    QList<QByteArray> checksums() const
+    {
+        QList<QByteArray> sums;
+        for (const QString& file : {victim(), important()}) {
+            QFile f(file);
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            sums << (f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result().toHex()
+                                                                     : QByteArray("missing"));
+        }
+        return sums;
+    }
+
+    // A program that would change the victim if it ran.
+    QString victimToucher(const QString& folder) const
+    {
+        QDir().mkpath(folder);
+        const QString script = folder + QStringLiteral("/evil.sh");
+        QFile file(script);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write("#!/bin/sh\necho changed > " + quoted(victim()) + "\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+        return script;
+    }
 
     QByteArray conversion(const QString& source, const QString& output) const
     {
@@ -127,6 +169,57 @@ private:
             if (!makePipe(path(QStringLiteral("out.mp3"))))
                 return {};
             return conversion(clip(), path(QStringLiteral("out.mp3")));
+        case Hostile::EncoderEndedByNul:
+            // "<Documents>/evil.sh\0/../mp22.dll": open() would stop at the NUL.
+            return '"' + QFile::encodeName(victimToucher(m_sandbox.documentsFolder())) + '\0' +
+                   "/../mp22.dll\" -y -i " + quoted(clip()) + " -vn " +
+                   quoted(victim() + ".new.mp3");
+        case Hostile::ProgramEndedByNul:
+            return "\"/usr/bin/touch" + QByteArray(1, '\0') + "/../../.." + encoder + "\" -y -i " +
+                   quoted(clip()) + " -vn " + quoted(victim());
+        case Hostile::EncoderThroughFolderLink: {
+            // <Documents>/lnk/../mp22.dll, where lnk leads to another folder's mp22.dll.
+            const QString elsewhere = path(QStringLiteral("elsewhere/inner"));
+            QFile::remove(path(QStringLiteral("elsewhere/mp22.dll")));
+            QFile::copy(victimToucher(elsewhere), path(QStringLiteral("elsewhere/mp22.dll")));
+            QFile::remove(m_sandbox.documentsFolder() + QStringLiteral("lnk"));
+            if (!QFile::link(elsewhere, m_sandbox.documentsFolder() + QStringLiteral("lnk")))
+                return {};
+            return command(m_sandbox.documentsFolder() + QStringLiteral("lnk/../mp22.dll"),
+                           " -y -i " + quoted(clip()) + " -vn " + quoted(victim() + ".new.mp3"));
+        }
+        case Hostile::HandOffReadableByOthers:
+            return conversion(clip(), victim() + ".new.mp3");
+        case Hostile::NulInOutput:
+            return command(workCopy(m_sandbox), " -y -i " + quoted(clip()) + " -vn \"" +
+                                                    QFile::encodeName(important()) + '\0' +
+                                                    ".mp3\"");
+        case Hostile::SecondOutput:
+            return command(workCopy(m_sandbox), " -y -i " + quoted(clip()) + " -vn " +
+                                                    quoted(victim() + ".new.mp3") + " -f avi " +
+                                                    quoted(important()));
+        case Hostile::ProgressToFile:
+            return command(workCopy(m_sandbox), " -y -i " + quoted(clip()) + " -progress " +
+                                                    quoted(important()) + " -vn " +
+                                                    quoted(victim() + ".new.mp3"));
+        case Hostile::PassLogFile:
+            return command(workCopy(m_sandbox), " -y -i " + quoted(clip()) + " -passlogfile " +
+                                                    quoted(important()) + " -vn " +
+                                                    quoted(victim() + ".new.mp3"));
+        case Hostile::FilterSourceOfDevice:
+            return command(workCopy(m_sandbox), " -y -i " + quoted(clip()) +
+                                                    " -filter_complex amovie=/dev/zero " +
+                                                    quoted(victim() + ".new.mp3"));
+        case Hostile::MovieFilterOfFile:
+            return command(workCopy(m_sandbox), " -y -i " + quoted(clip()) +
+                                                    " -vf movie=" + quoted(victim()) + " -f mp4 " +
+                                                    quoted(victim() + ".new.mp3"));
+        case Hostile::ProbeWithSecondOutput:
+            return probe(clip(), bitmap) + " -f avi " + quoted(important());
+        case Hostile::ProbeOfManyFrames:
+            return command(workCopy(m_sandbox), " -i " + quoted(clip()) +
+                                                    " -y -f image2 -t 0.001 -vframes 99 " +
+                                                    quoted(bitmap));
         }
         return {};
     }
@@ -137,6 +230,8 @@ private:
         const QByteArray ini = QFile::encodeName(handOff());
         if (hostile == Hostile::HandOffGroupWritable) {
             QCOMPARE(::chmod(ini.constData(), 0620), 0);
+        } else if (hostile == Hostile::HandOffReadableByOthers) {
+            QCOMPARE(::chmod(ini.constData(), 0644), 0);
         } else if (hostile == Hostile::HandOffLink) {
             QVERIFY(QFile::rename(handOff(), path(QStringLiteral("real.ini"))));
             QVERIFY(QFile::link(path(QStringLiteral("real.ini")), handOff()));
@@ -166,6 +261,9 @@ private Q_SLOTS:
         file.flush();
         QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000),
                                  QFileDevice::FileModificationTime));
+        QFile other(important());
+        QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        other.write("the user's own words\n");
     }
 
     void cleanup()
@@ -225,6 +323,31 @@ private Q_SLOTS:
             << Hostile::OutputIsSymlink << false << "is not a regular file" << failed;
         QTest::newRow("output is a pipe")
             << Hostile::OutputIsPipe << false << "is not a regular file" << failed;
+        QTest::newRow("encoder path ended early by a NUL")
+            << Hostile::EncoderEndedByNul << false << "holds a NUL" << failed;
+        QTest::newRow("another program ended early by a NUL")
+            << Hostile::ProgramEndedByNul << false << "holds a NUL" << failed;
+        QTest::newRow("work copy reached through a folder link")
+            << Hostile::EncoderThroughFolderLink << false << "is not the work copy" << failed;
+        QTest::newRow("hand-off readable by others")
+            << Hostile::HandOffReadableByOthers << false << "has mode 0644, not 0600" << nothing;
+        QTest::newRow("output ended early by a NUL")
+            << Hostile::NulInOutput << false << "holds a NUL" << failed;
+        QTest::newRow("a second output")
+            << Hostile::SecondOutput << false << "names a second output" << failed;
+        QTest::newRow("progress written to a file")
+            << Hostile::ProgressToFile << false << "the option -progress is none" << failed;
+        QTest::newRow("pass log written to a file")
+            << Hostile::PassLogFile << false << "the option -passlogfile is none" << failed;
+        QTest::newRow("filter source reading a device")
+            << Hostile::FilterSourceOfDevice << false << "the option -filter_complex is none"
+            << failed;
+        QTest::newRow("movie filter reading a file")
+            << Hostile::MovieFilterOfFile << false << "the video filter movie is none" << failed;
+        QTest::newRow("probe with a second output")
+            << Hostile::ProbeWithSecondOutput << true << "names a second output" << noLength;
+        QTest::newRow("probe writing many frames")
+            << Hostile::ProbeOfManyFrames << true << "the option -vframes is none" << noLength;
     }
 
     void refusedAndTheVictimUntouched()
@@ -236,6 +359,7 @@ private Q_SLOTS:
 
         if (hostile == Hostile::EncoderOfAnotherUser && ::getuid() != 0)
             QSKIP("needs root to give the work copy to another user");
+        const QList<QByteArray> before = checksums();
         EngineRun run(m_sandbox);
         const QByteArray command = prepare(hostile);
         QVERIFY(!command.isEmpty());
@@ -255,6 +379,7 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), QByteArray("precious"));
         QCOMPARE(QFileInfo(victim()).lastModified(), QDateTime::fromSecsSinceEpoch(1000000000));
         QVERIFY(!QFile::exists(victim() + ".new.mp3"));
+        QCOMPARE(checksums(), before);
     }
 
     // A hand-off is taken as it is read: when the window cannot write the next one, the

@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <grp.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -106,6 +109,16 @@ int askToStopAsAnotherUser(const QByteArray& endpoint)
     return WEXITSTATUS(status);
 }
 
+// The first word of a process's command line: what ps shows for it.
+QByteArray argumentZero(qint64 pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray words = cmdline.readAll();
+    return words.left(words.indexOf('\0'));
+}
+
 } // namespace
 
 // The engine never outlives its window and its encoder never outlives the engine, whatever
@@ -192,6 +205,64 @@ private Q_SLOTS:
         QVERIFY(run.waitForExit(kBoundMs));
         QTRY_VERIFY_WITH_TIMEOUT(processesMentioning(out).isEmpty(), kBoundMs);
         QVERIFY(run.values(ENGINE_DONE).isEmpty());
+    }
+
+    // Told to end (a logout, a service stop), the engine ends its encoder, removes what it
+    // wrote and tells the window the run failed. Its encoder shows by the work copy's name.
+    void endSignals_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void endSignals()
+    {
+        QFETCH(int, signalNumber);
+        const QString out = path(QStringLiteral("signalled %1.mp4").arg(signalNumber));
+        EngineRun run(m_sandbox);
+        run.writeHandOff(slowConversion(out), false);
+        run.start();
+        QVERIFY(run.waitForMessage(ENGINE_PROGRESS, kBoundMs));
+        const QList<qint64> encoders = processesMentioning(out);
+        QCOMPARE(encoders.size(), 1);
+        QCOMPARE(argumentZero(encoders.first()), QByteArray("mp22.dll"));
+        QVERIFY(QFile::exists(out));
+        QCOMPARE(::kill(pid_t(run.processId()), signalNumber), 0);
+        expectNothingLeft(run, out);
+        QCOMPARE(run.exitCode(), 1);
+        QCOMPARE(run.values(ENGINE_DONE), QList<int>{-1});
+    }
+
+    // A documents folder on a mount that forbids programs: the checked bytes of the work copy
+    // run from sealed memory, and the conversion works.
+    void noexecDocumentsFolder()
+    {
+        if (::getuid() != 0)
+            QSKIP("needs root to mount a noexec file system");
+        QString folder = m_sandbox.documentsFolder();
+        folder.chop(1);
+        const QByteArray docs = QFile::encodeName(folder);
+        if (::mount("tmpfs", docs.constData(), "tmpfs", MS_NOEXEC, "size=64m,mode=0700") != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot mount a noexec tmpfs here: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        const auto unmount = qScopeGuard([&] {
+            ::umount2(docs.constData(), MNT_DETACH);
+            install(m_sandbox);
+        });
+        QVERIFY(install(m_sandbox));
+        QProcess direct;
+        direct.start(workCopy(m_sandbox), {QStringLiteral("-version")});
+        QVERIFY(!direct.waitForStarted(kBoundMs));
+
+        const QString out = path(QStringLiteral("noexec.mp4"));
+        EngineRun run(m_sandbox);
+        run.writeHandOff(slowConversion(out, 0), false);
+        run.start();
+        QVERIFY(run.waitForExit());
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(run.values(ENGINE_DONE), QList<int>{0});
+        QVERIFY(QFileInfo(out).size() > 0);
     }
 
     // While the engine still asks its encoder what it offers (here an encoder that never

@@ -217,7 +217,7 @@ private Q_SLOTS:
     // gives a command.
     void everySizeOfTheCatalogueCanBeChosen()
     {
-        const QStringList types = CatalogueNames::outputTypes();
+        const QStringList types = ProfileCatalogue::outputTypeNames();
         QCOMPARE(types.size(), 6);
         for (int type = 0; type < types.size(); ++type) {
             for (int format = 0; format < profileLists(type, 0)->formats.size(); ++format) {

@@ -90,7 +90,8 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), QByteArray("kept"));
     }
 
-    // A file others may change, or a command past the cap, is not taken as a job.
+    // A file of any mode but the window's owner-only one, or a command past the cap, is not
+    // taken as a job.
     void readRefuses_data()
     {
         QTest::addColumn<int>("mode");
@@ -99,7 +100,9 @@ private Q_SLOTS:
         const int atCap = int(EngineProtocol::kMaxEncodedCommand / 2);
         QTest::newRow("group may write") << 0620 << 10 << HandOff::Status::Untrusted;
         QTest::newRow("others may write") << 0602 << 10 << HandOff::Status::Untrusted;
-        QTest::newRow("others may read") << 0644 << 10 << HandOff::Status::Read;
+        QTest::newRow("others may read") << 0644 << 10 << HandOff::Status::Untrusted;
+        QTest::newRow("owner may run") << 0700 << 10 << HandOff::Status::Untrusted;
+        QTest::newRow("owner may only read") << 0400 << 10 << HandOff::Status::Untrusted;
         QTest::newRow("command at the cap") << 0600 << atCap << HandOff::Status::Read;
         QTest::newRow("command past the cap") << 0600 << atCap + 1 << HandOff::Status::Garbled;
     }
@@ -119,6 +122,49 @@ private Q_SLOTS:
             QVERIFY(!read.problem.isEmpty());
         // Only a file of the user's own is taken away.
         QCOMPARE(QFile::exists(handOff()), status == HandOff::Status::Untrusted);
+    }
+
+    // A word cut short by a NUL would name another file; a raw value with a NUL or a line break
+    // is no value the window writes. A line break inside a decoded path is a name like any.
+    void nulsAndLineBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("contents"); // empty: written the window's way
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<HandOff::Status>("status");
+        QTest::newRow("NUL in the command")
+            << QByteArray() << QByteArray("\"/d/evil.sh\0/../mp22.dll\" -i a b", 32)
+            << HandOff::Status::Garbled;
+        QTest::newRow("line break in a name")
+            << QByteArray() << QByteArray("\"/d/mp22.dll\" -i \"/v/a\nb.flv\" c")
+            << HandOff::Status::Read;
+        QTest::newRow("NUL in a raw value")
+            << "[Command]\nW=1\nC=" + CStringEntry().Encode("e -i a b") + QByteArray("\nM=0\0\n", 6)
+            << QByteArray() << HandOff::Status::Garbled;
+        QTest::newRow("carriage return in a raw value")
+            << QByteArray("[Command]\nW=1\nC=" + CStringEntry().Encode("e -i a b") + "\rX\nM=0\n")
+            << QByteArray() << HandOff::Status::Garbled;
+    }
+
+    void nulsAndLineBreaks()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QByteArray, command);
+        QFETCH(HandOff::Status, status);
+        if (contents.isEmpty()) {
+            QVERIFY(HandOff::write(handOff(), 1, CStringEntry(), command, false));
+        } else {
+            QFile file(handOff());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(contents);
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        const HandOff read = HandOff::take(handOff());
+        QCOMPARE(read.status, status);
+        if (status == HandOff::Status::Read)
+            QCOMPARE(read.command, command);
+        else
+            QVERIFY(read.problem.contains("NUL"));
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "engine/H264Level.h"
 #include "engine/OptionAdaptation.h"
 #include "engine/PortableDevice.h"
 #include "tests/support/TestSandbox.h"
@@ -15,6 +16,17 @@ namespace
 QList<QByteArray> words(const char* text)
 {
     return QByteArray(text).split(' ');
+}
+
+// The words after an encoder, as one command.
+EncoderCommand command(const char* text)
+{
+    QString why;
+    const EncoderCommand parsed =
+        EncoderCommand::fromWords(QList<QByteArray>{"kodex"} + words(text), &why);
+    if (!why.isEmpty())
+        qFatal("%s: %s", text, qPrintable(why));
+    return parsed;
 }
 
 QSet<QByteArray> names(const char* text)
@@ -250,6 +262,42 @@ private Q_SLOTS:
         QTest::newRow("a seek elsewhere stays")
             << QByteArray("-y -i a.flv -f mp4 -ss 30 -t 60 o.mp4") << all << none
             << QByteArray("-y -i a.flv -f mp4 -ss 30 -t 60 o.mp4");
+        // The same options in other orders are adapted alike.
+        QTest::newRow("a trim written length first")
+            << QByteArray("-y -i a.flv -t 60 -ss 30 -vn -ab 128k o.mp3") << all << none
+            << QByteArray("-y -ss 30 -i a.flv -t 60 -vn -ab 128k o.mp3");
+        QTest::newRow("a device file in another order")
+            << QByteArray("-i a.flv -ss 30 -t 60 -y -acodec libfaac -ac 2 -s 320x240 -coder 0 "
+                          "-vcodec libx264 -f mp4 o.mp4")
+            << all << source(640, 360, 60)
+            << QByteArray("-ss 30 -i a.flv -t 60 -y -acodec aac -ac 2 -coder 0 -profile:v baseline "
+                          "-pix_fmt yuv420p -vcodec libx264 -f mp4 -vf "
+                          "fps=30,scale=320:180,pad=320:240:0:30,setsar=1 o.mp4");
+        QTest::newRow("a filter written before the size")
+            << QByteArray("-y -i a.flv -vf hflip -ac 2 -s 640x480 -vcodec msmpeg4v2 o.avi") << all
+            << source(640, 360)
+            << QByteArray("-y -i a.flv -vf hflip,scale=640:360,pad=640:480:0:60,setsar=1 -ac 2 "
+                          "-vcodec msmpeg4v2 o.avi");
+        QTest::newRow("a seek already on the input stays")
+            << QByteArray("-y -ss 30 -i a.flv -t 60 -vn -ab 128k o.mp3") << all << none
+            << QByteArray("-y -ss 30 -i a.flv -t 60 -vn -ab 128k o.mp3");
+        // A designed level below what the frame needs is raised to the lowest that fits.
+        QTest::newRow("iPhone H.264 at 480x320 needs level 2.1")
+            << QByteArray("-y -i a.flv -f mp4 -vcodec libx264 -level 13 -coder 0 -s 480x320 o.mp4")
+            << all << source(480, 320, 30)
+            << QByteArray("-y -i a.flv -f mp4 -vcodec libx264 -level 21 -coder 0 -profile:v "
+                          "baseline -pix_fmt yuv420p -s 480x320 o.mp4");
+        QTest::newRow("a padded frame counts, at the capped rate")
+            << QByteArray("-y -i a.flv -f mp4 -vcodec libx264 -level 13 -coder 0 -s 480x320 o.mp4")
+            << all << source(640, 360, 60)
+            << QByteArray("-y -i a.flv -f mp4 -vcodec libx264 -level 21 -coder 0 -profile:v "
+                          "baseline -pix_fmt yuv420p -vf "
+                          "fps=30,scale=480:270,pad=480:320:0:24,setsar=1 o.mp4");
+        QTest::newRow("the source's size and rate without a chosen size")
+            << QByteArray("-y -i a.flv -vcodec libx264 -level 1.3 o.mp4") << all
+            << source(1280, 720, 25)
+            << QByteArray("-y -i a.flv -vcodec libx264 -level 31 -vf "
+                          "scale=trunc(iw/2)*2:trunc(ih/2)*2 o.mp4");
         QTest::newRow("probe command unchanged")
             << QByteArray("-i a.flv -y -f image2 -t 0.001 1.bmp") << all << none
             << QByteArray("-i a.flv -y -f image2 -t 0.001 1.bmp");
@@ -264,27 +312,34 @@ private Q_SLOTS:
         QFETCH(QByteArray, encoders);
         QFETCH(SourceFacts, source);
         QFETCH(QByteArray, expected);
-        const Adapted a = adapt(words(command), names(encoders), source);
-        QCOMPARE(a.arguments.join(' '), expected);
+        const Adapted a = adapt(::command(command), names(encoders), source);
+        QCOMPARE(a.command.arguments().join(' '), expected);
         QVERIFY(!a.needsSource);
         QCOMPARE(a.changes.isEmpty(), command == expected);
     }
 
     void trimIsReported()
     {
-        const Adapted a = adapt(words("-y -i a.flv -ss 30 -t 60.5 -vn o.mp3"), {});
+        const Adapted a = adapt(command("-y -i a.flv -ss 30 -t 60.5 -vn o.mp3"), {});
         QVERIFY(a.trim);
         QCOMPARE(a.trim->start, 30.0);
         QCOMPARE(a.trim->length, 60.5);
-        QVERIFY(!adapt(words("-y -i a.flv -vn o.mp3"), {}).trim);
+        QVERIFY(!adapt(command("-y -i a.flv -vn o.mp3"), {}).trim);
+        for (const char* text :
+             {"-y -i a.flv -t 60.5 -ss 30 -vn o.mp3", "-ss 30 -y -i a.flv -vn -t 60.5 o.mp3"}) {
+            const Adapted reordered = adapt(command(text), {});
+            QVERIFY2(reordered.trim, text);
+            QCOMPARE(reordered.trim->start, 30.0);
+            QCOMPARE(reordered.trim->length, 60.5);
+        }
     }
 
     void h263OrMpeg1WithoutSourceFactsAsksForThem()
     {
-        const Adapted a = adapt(words("-y -i a.flv -vcodec h263 o.3gp"), {});
+        const Adapted a = adapt(command("-y -i a.flv -vcodec h263 o.3gp"), {});
         QVERIFY(a.needsSource);
-        QCOMPARE(a.arguments, words("-y -i a.flv -vcodec h263 o.3gp"));
-        QVERIFY(adapt(words("-y -i a.flv -vcodec mpeg1video o.mpg"), {}).needsSource);
+        QCOMPARE(a.command.arguments(), words("-y -i a.flv -vcodec h263 o.3gp"));
+        QVERIFY(adapt(command("-y -i a.flv -vcodec mpeg1video o.mpg"), {}).needsSource);
     }
 
     void asksForTheSourceOnlyWhenNeeded_data()
@@ -308,17 +363,17 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, command);
         QFETCH(bool, needsSource);
-        QCOMPARE(adapt(words(command), {}).needsSource, needsSource);
+        QCOMPARE(adapt(::command(command), {}).needsSource, needsSource);
     }
 
     void withoutTheSourceTheChosenSizeIsThePicture()
     {
         // An unreadable source: the run goes ahead (and fails on the source) as designed.
-        const Adapted a =
-            adapt(words("-y -i a.flv -f mp4 -vcodec libx264 -coder 0 -s 321x241 -acodec aac o.mp4"),
-                  {}, SourceFacts{});
+        const Adapted a = adapt(
+            command("-y -i a.flv -f mp4 -vcodec libx264 -coder 0 -s 321x241 -acodec aac o.mp4"), {},
+            SourceFacts{});
         QVERIFY(a.needsSource);
-        QCOMPARE(a.arguments.join(' '),
+        QCOMPARE(a.command.arguments().join(' '),
                  QByteArray("-y -i a.flv -f mp4 -vcodec libx264 -coder 0 -profile:v baseline "
                             "-pix_fmt yuv420p -s 320x240 -acodec aac o.mp4"));
     }
@@ -357,7 +412,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, command);
         QFETCH(bool, device);
-        QCOMPARE(PortableDevice::isDeviceCommand(words(command)), device);
+        QCOMPARE(PortableDevice::isDeviceCommand(::command(command)), device);
     }
 
     void h264Profiles()
@@ -367,19 +422,60 @@ private Q_SLOTS:
         QCOMPARE(PortableDevice::h264ProfileFor("cabac"), QByteArray("main"));
         QCOMPARE(PortableDevice::h264ProfileFor("-1"), QByteArray());
         // A profile the command names itself stays.
-        const QList<QByteArray> named =
-            words("-y -i a.flv -vcodec libx264 -coder 0 -profile:v high o.mp4");
+        const EncoderCommand named =
+            command("-y -i a.flv -vcodec libx264 -coder 0 -profile:v high o.mp4");
         const Adapted a = adapt(named, {});
-        QCOMPARE(a.arguments.count("-profile:v"), 1);
-        QVERIFY(!a.arguments.contains("baseline"));
+        QCOMPARE(a.command.arguments().count("-profile:v"), 1);
+        QVERIFY(!a.command.arguments().contains("baseline"));
         // So does a pixel format.
-        const Adapted fullRange =
-            adapt(words("-y -i a.flv -vcodec libx264 -coder 1 -pix_fmt yuvj420p -s 320x240 o.mp4"),
-                  {}, source(320, 240));
+        const Adapted fullRange = adapt(
+            command("-y -i a.flv -vcodec libx264 -coder 1 -pix_fmt yuvj420p -s 320x240 o.mp4"), {},
+            source(320, 240));
         QCOMPARE(
-            fullRange.arguments.join(' '),
+            fullRange.command.arguments().join(' '),
             QByteArray("-y -i a.flv -vcodec libx264 -coder 1 -profile:v main -pix_fmt yuvj420p "
                        "-s 320x240 o.mp4"));
+    }
+
+    void h264Levels_data()
+    {
+        QTest::addColumn<FrameSize>("frame");
+        QTest::addColumn<double>("rate"); // 0: not known
+        QTest::addColumn<int>("designed");
+        QTest::addColumn<int>("fitting"); // -1: none
+        QTest::newRow("iPod 320x240 at 30") << FrameSize{320, 240} << 30.0 << 13 << 13;
+        QTest::newRow("iPhone 480x320 at 30") << FrameSize{480, 320} << 30.0 << 13 << 21;
+        QTest::newRow("480x320, rate unknown") << FrameSize{480, 320} << 0.0 << 13 << 21;
+        QTest::newRow("PSP 480x272 at 29.97") << FrameSize{480, 272} << 29.97 << 21 << 21;
+        QTest::newRow("640x480 at 29.97") << FrameSize{640, 480} << 29.97 << 30 << 30;
+        QTest::newRow("640x480 at 60") << FrameSize{640, 480} << 60.0 << 30 << 31;
+        QTest::newRow("720x480 at 30, the bound itself") << FrameSize{720, 480} << 30.0 << 30 << 30;
+        QTest::newRow("QCIF at 15 in level 1") << FrameSize{176, 144} << 15.0 << 10 << 10;
+        QTest::newRow("QCIF at 30 in level 1") << FrameSize{176, 144} << 30.0 << 10 << 11;
+        QTest::newRow("1080p at 30") << FrameSize{1920, 1080} << 30.0 << 13 << 40;
+        QTest::newRow("a higher designed level stays") << FrameSize{320, 240} << 25.0 << 30 << 30;
+        QTest::newRow("past every level") << FrameSize{4096, 2304} << 60.0 << 13 << -1;
+    }
+
+    void h264Levels()
+    {
+        QFETCH(FrameSize, frame);
+        QFETCH(double, rate);
+        QFETCH(int, designed);
+        QFETCH(int, fitting);
+        QCOMPARE(H264Level::lowestFitting(designed, frame, rate).value_or(-1), fitting);
+    }
+
+    void aRaisedLevelIsLogged()
+    {
+        const Adapted a =
+            adapt(command("-y -i a.flv -f mp4 -vcodec libx264 -level 13 -s 480x320 o.mp4"), {},
+                  source(480, 320, 30));
+        QVERIFY2(a.changes.contains("-level 13 -> 21 (480x320 at 30 fps)"),
+                 qPrintable(a.changes.join('|')));
+        QCOMPARE(H264Level::parse("1.3"), std::optional<int>(13));
+        QCOMPARE(H264Level::parse("30"), std::optional<int>(30));
+        QCOMPARE(H264Level::parse("high"), std::optional<int>());
     }
 
     void playableFrameRates_data()
@@ -448,9 +544,9 @@ private Q_SLOTS:
 
     void asksTheEncoderOnlyWhenNeeded()
     {
-        QVERIFY(needsEncoderList(words("-i a -vcodec libxvid o")));
-        QVERIFY(needsEncoderList(words("-i a -acodec libamr_nb o")));
-        QVERIFY(!needsEncoderList(words("-i a -vcodec libx264 -acodec libfaac o")));
+        QVERIFY(needsEncoderList(command("-i a -vcodec libxvid o")));
+        QVERIFY(needsEncoderList(command("-i a -acodec libamr_nb o")));
+        QVERIFY(!needsEncoderList(command("-i a -vcodec libx264 -acodec libfaac o")));
     }
 
     void nearestH263_data()

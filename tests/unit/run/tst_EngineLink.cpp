@@ -4,6 +4,7 @@
 #include "tests/support/TestSandbox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -64,6 +65,33 @@ private Q_SLOTS:
         QCOMPARE(refused.windowNumber(), 0);
         QVERIFY(!refused.errorString().isEmpty());
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    }
+
+    // Without a runtime folder of the session, a name in the shared temporary folder that
+    // someone else made first is passed over for the next private one, the same for every
+    // program of the user.
+    void runtimeFolderPassesOverATakenName()
+    {
+        const QByteArray session = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString base = QDir::tempPath() + QStringLiteral("/reelpress-%1").arg(getuid());
+        QFile squatter(base);
+        QVERIFY(squatter.open(QIODevice::WriteOnly));
+        squatter.close();
+        QVERIFY(QDir().mkpath(base + "-1"));
+        QVERIFY(QFile::setPermissions(base + "-1", QFile::ReadOwner | QFile::WriteOwner |
+                                                       QFile::ExeOwner | QFile::ReadOther |
+                                                       QFile::ExeOther));
+        QString error;
+        const QString open = RuntimeFolder::path(&error);
+        QVERIFY(QFile::setPermissions(base + "-1",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString chosen = RuntimeFolder::path(&error);
+        qputenv("XDG_RUNTIME_DIR", session);
+        // A folder of this user that others may enter is refused, not passed over.
+        QVERIFY(open.isEmpty());
+        QCOMPARE(chosen, base + "-1");
+        QVERIFY(QFileInfo(base).isFile());
     }
 
     // The first link of the process is the process id; a further one gets a number of its

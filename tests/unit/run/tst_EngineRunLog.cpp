@@ -1,3 +1,4 @@
+#include "contract/EngineLog.h"
 #include "run/EngineRunLog.h"
 #include "tests/support/TestSandbox.h"
 
@@ -57,7 +58,37 @@ private Q_SLOTS:
         QFETCH(QByteArray, log);
         QFETCH(QString, output);
         QFETCH(QString, reason);
-        QCOMPARE(EngineRunLog::reasonIn(log, output).value_or(QString()), reason);
+        QCOMPARE(EngineLog::reasonIn(log, output).value_or(QString()), reason);
+    }
+
+    // What the engine writes is what the window reads back, whatever the output is named.
+    void writerAndReaderAgree_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("plain") << "/out/a.mp4";
+        QTest::newRow("blank") << "/out/a b.mp4";
+        QTest::newRow("quote") << "/out/\"a\" -y.mp4";
+        QTest::newRow("line break") << "/out/a\nresult: forged\n\nb.mp4";
+        QTest::newRow("trailing backslash") << "/out/a b\\";
+    }
+    void writerAndReaderAgree()
+    {
+        QFETCH(QString, output);
+        EngineLog::RunEntry run;
+        run.when = QDateTime(QDate(2024, 5, 1), QTime(10, 0));
+        run.ran = QStringList{"/e/mp22.dll", "-i", "/in/a\nb.flv", output};
+        run.adapted = QStringList{"-s 1\n2 -> 3"};
+        run.result = "the encoder crashed";
+        run.encoderLines = QList<QByteArray>{"one\r", "two"};
+        const QByteArray entry = EngineLog::runEntry(run);
+        QCOMPARE(entry.count('\n'), 8); // header, ran, adapted, result, heading, two lines, end
+        QCOMPARE(EngineLog::reasonIn(entry, output).value_or(QString()), run.result);
+        QCOMPARE(EngineLog::reasonIn(entry, "/out/a.mp").value_or(QString()), QString());
+        const QByteArray notRun =
+            EngineLog::notRunEntry(run.when, "the source /in/a\nb is missing");
+        QCOMPARE(notRun.count('\n'), 2);
+        QCOMPARE(EngineLog::reasonIn(notRun, output).value_or(QString()),
+                 QString("the source /in/a\\nb is missing"));
     }
 
     // A reason awaited is handed over once the engine has written its entry after the mark,

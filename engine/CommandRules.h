@@ -1,0 +1,17 @@
+#pragma once
+
+#include "contract/EncoderCommand.h"
+
+#include <QString>
+
+// The kind of command the engine runs: the one the window's builders and probe make. It reads
+// its one input and writes its one output, both absolute paths; every option is one of those
+// the builders or the engine's own adaptation write, and none names another file, a device or
+// a filter source. A probe writes one picture and nothing else.
+namespace CommandRules
+{
+
+// Why the command is not of that kind, in one line; empty when it is.
+QString refusal(const EncoderCommand& command, bool probe);
+
+} // namespace CommandRules
