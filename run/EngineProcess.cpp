@@ -51,10 +51,12 @@ bool EngineProcess::end(int boundMs)
 {
     if (m_pidfd < 0)
         return false;
-    // Still the engine (its descriptor answers) and the leader of its own group, as a
-    // detached start makes it: the group goes, the encoder with it.
-    if (signalProcess(m_pidfd, 0) && ::getpgid(pid_t(m_pid)) == pid_t(m_pid))
-        ::killpg(pid_t(m_pid), SIGKILL);
+    // Still the engine (its descriptor answers) and in a session of its own, as a detached
+    // start makes it: that session's group goes, the encoder with it.
+    const pid_t group = ::getpgid(pid_t(m_pid));
+    if (signalProcess(m_pidfd, 0) && group > 0 && group != ::getpgrp() &&
+        ::getsid(pid_t(m_pid)) == group)
+        ::killpg(group, SIGKILL);
     signalProcess(m_pidfd, SIGKILL);
     pollfd gone{m_pidfd, POLLIN, 0};
     return ::poll(&gone, 1, boundMs) == 1;

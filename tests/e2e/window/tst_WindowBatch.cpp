@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -96,7 +97,7 @@ private:
     // Chooses "iPhone (H.264)" at 640x480: slow enough here for progress to show.
     void chooseIphone640();
     // Processes of this user running the encoder's work copy.
-    QList<qint64> encodersRunning() const;
+    QList<qint64> encodersRunning(qint64 group) const;
 
     TestSandbox& m_sandbox;
     std::unique_ptr<WindowSession> m_window;
@@ -254,14 +255,22 @@ void TestWindowBatch::stopRightAfterConvertLeavesNothing()
     QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList().join(", ")));
 }
 
-QList<qint64> TestWindowBatch::encodersRunning() const
+// The encoders of an engine's process group: the processes that run the encoder, which the
+// engine starts from a sealed memory file named after the work copy.
+QList<qint64> TestWindowBatch::encodersRunning(qint64 group) const
 {
-    const QString workCopy =
-        QFileInfo(m_sandbox.documentsFolder() + "mp22.dll").canonicalFilePath();
     QList<qint64> found;
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        if (pid.toLongLong() > 0 && !workCopy.isEmpty() &&
-            QFile::symLinkTarget("/proc/" + pid + "/exe") == workCopy)
+        if (pid.toLongLong() <= 0)
+            continue;
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the name in parentheses: state, parent, group.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group &&
+            QFile::symLinkTarget("/proc/" + pid + "/exe").contains("mp22.dll"))
             found << pid.toLongLong();
     }
     return found;
@@ -285,7 +294,9 @@ void TestWindowBatch::stopEndsAHungEngine()
     QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).isEmpty(), kBatchBoundMs);
     const qint64 engine = dlg.run().engineLink().engineProcessId();
     QVERIFY(engine > 0);
-    QVERIFY(!encodersRunning().isEmpty());
+    const qint64 group = ::getpgid(pid_t(engine));
+    QVERIFY(group > 0);
+    QVERIFY(!encodersRunning(group).isEmpty());
     QCOMPARE(::kill(pid_t(engine), SIGSTOP), 0);
 
     w.pressConvert();
@@ -295,7 +306,7 @@ void TestWindowBatch::stopEndsAHungEngine()
     // Neither the engine nor its encoder is left (an ended process may still wait a moment
     // to be reaped by whoever adopted it).
     QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(engine), 0) != 0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(encodersRunning().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(encodersRunning(group).isEmpty(), 5000);
 
     // The next Convert finds no engine in its way.
     dlg.m_listFiles->topLevelItem(0)->setSelected(true);
