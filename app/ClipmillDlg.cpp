@@ -9,7 +9,7 @@
 #include "app/WriteLocations.h"
 #include "contract/ProfileFile.h"
 #include "contract/WorkFolders.h"
-#include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileLists.h"
 #include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
 #include "sources/SourceColumns.h"
@@ -182,7 +182,7 @@ bool CClipmillDlg::OnInitDialog()
     setWindowIcon(m_hIcon);
     m_editOutputDir->setText(m_run->outputFolder());
 
-    m_comboOutputType->setCurrentIndex(ProfileCatalogue::Mp4);
+    m_comboOutputType->setCurrentIndex(kStartOutputType);
     FillOutputTypeOptions();
 
     InsertColumns();

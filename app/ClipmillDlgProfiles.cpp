@@ -2,12 +2,15 @@
 
 #include "profiles/ConversionSettings.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileLists.h"
 #include "resources/FittingComboBox.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+
+#include <optional>
 
 using namespace ProfileCatalogue;
 
@@ -23,47 +26,52 @@ void refill(QComboBox* list, const QStringList& entries, int selected)
         fitting->fitEntries();
 }
 
+void apply(QComboBox* list, const ListChange& change)
+{
+    if (change.refill)
+        refill(list, change.entries, change.selected);
+    else if (change.selected >= 0)
+        list->setCurrentIndex(change.selected);
+}
+
 } // namespace
 
 void CClipmillDlg::FillOutputTypeOptions()
 {
-    const OutputTypeProfile* profile = outputTypeProfile(m_comboOutputType->currentIndex());
-    if (!profile)
+    const int outputType = m_comboOutputType->currentIndex();
+    const OutputTypeProfile* profile = outputTypeProfile(outputType);
+    const std::optional<OutputTypeChange> change = outputTypeChange(outputType);
+    if (!profile || !change)
         return;
-    refill(m_comboVideoFormat, profile->videoFormats, profile->videoFormatDefault);
+    apply(m_comboVideoFormat, change->formats);
     if (profile->showVideoFormat)
         m_comboVideoFormat->show();
     m_comboVideoFormat->setEnabled(profile->videoFormatEnabled);
-    refill(m_comboChannels, profile->channels, profile->channelDefault);
+    apply(m_comboChannels, change->channels);
     if (!profile->qualityLabel.isNull())
         m_staticQualityLabel->setText(profile->qualityLabel);
     m_comboFrameSize->setEnabled(profile->frameSizeEnabled);
-    if (profile->frameSizeFill == ListFill::Replace)
-        refill(m_comboFrameSize, profile->frameSizes, profile->frameSizeDefault);
+    apply(m_comboFrameSize, change->sizes);
     m_comboQuality->setEnabled(true);
-    if (profile->bitrateFill == ListFill::Replace)
-        refill(m_comboQuality, bitrateEntries(profile->bitrates), profile->bitrateDefault);
-    else if (profile->bitrateFill == ListFill::Keep)
-        m_comboQuality->setCurrentIndex(profile->bitrateDefault);
-    m_editWidth->setText(profile->widthText);
-    m_editHeight->setText(profile->heightText);
+    apply(m_comboQuality, change->bitrates);
+    m_editWidth->setText(change->widthText);
+    m_editHeight->setText(change->heightText);
     m_editWidth->setEnabled(false);
     m_editHeight->setEnabled(false);
-    if (profile->bitrateFill == ListFill::ByDeviceFormat)
+    if (change->videoFormatFills)
         FillMp4FormatOptions();
 }
 
 void CClipmillDlg::FillMp4FormatOptions()
 {
-    if (m_comboOutputType->currentIndex() != OutputType::Mp4)
+    const std::optional<VideoFormatChange> change =
+        videoFormatChange(m_comboOutputType->currentIndex(), m_comboVideoFormat->currentIndex());
+    if (!change)
         return;
-    const Mp4DeviceFormat* format = mp4DeviceFormat(m_comboVideoFormat->currentIndex());
-    if (!format)
-        return;
-    refill(m_comboQuality, bitrateEntries(format->bitrates), format->bitrateDefault);
-    refill(m_comboFrameSize, format->frameSizes, format->frameSizeDefault);
-    m_editWidth->setText(format->widthText);
-    m_editHeight->setText(format->heightText);
+    apply(m_comboQuality, change->bitrates);
+    apply(m_comboFrameSize, change->sizes);
+    m_editWidth->setText(change->widthText);
+    m_editHeight->setText(change->heightText);
     m_editWidth->setEnabled(false);
     m_editHeight->setEnabled(false);
 }

@@ -4,6 +4,7 @@
 #include "contract/LeadingNumber.h"
 #include "profiles/ConversionRules.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileLists.h"
 #include "run/FrameSizeRules.h"
 
 #include <QRegularExpression>
@@ -15,9 +16,6 @@ using namespace ProfileCatalogue;
 namespace
 {
 
-// What the window selects at start-up.
-constexpr int kStartOutputType = OutputType::Mp4;
-constexpr int kStartVideoFormat = 0;
 constexpr int kCustomEntry = 0;
 
 bool offersCustom(FrameSizeKind kind)
@@ -50,44 +48,6 @@ ResolvedProfile refused(const QString& error)
 }
 
 } // namespace
-
-std::optional<ProfileLists> profileLists(int outputType, int videoFormat)
-{
-    const OutputTypeProfile* profile = outputTypeProfile(outputType);
-    if (!profile)
-        return std::nullopt;
-    ProfileLists lists;
-    lists.formats = profile->videoFormats;
-    lists.formatDefault = profile->videoFormatDefault;
-    lists.channels = profile->channels;
-    lists.channelDefault = profile->channelDefault;
-    lists.widthText = profile->widthText;
-    lists.heightText = profile->heightText;
-    lists.sizeKind = frameSizeKind(outputType, videoFormat);
-    if (profile->frameSizeFill == ListFill::Replace) {
-        lists.sizes = profile->frameSizes;
-        lists.sizeDefault = profile->frameSizeDefault;
-    }
-    if (profile->bitrateFill == ListFill::Replace) {
-        lists.bitrates = bitrateEntries(profile->bitrates);
-        lists.bitrateDefault = profile->bitrateDefault;
-    } else if (profile->bitrateFill == ListFill::Keep) {
-        lists.bitrates = profileLists(kStartOutputType, kStartVideoFormat)->bitrates;
-        lists.bitrateDefault = profile->bitrateDefault;
-        lists.bitratesKept = true;
-    } else {
-        const Mp4DeviceFormat* format = mp4DeviceFormat(videoFormat);
-        if (!format)
-            return std::nullopt;
-        lists.bitrates = bitrateEntries(format->bitrates);
-        lists.bitrateDefault = format->bitrateDefault;
-        lists.sizes = format->frameSizes;
-        lists.sizeDefault = format->frameSizeDefault;
-        lists.widthText = format->widthText;
-        lists.heightText = format->heightText;
-    }
-    return lists;
-}
 
 QStringList everyBitrateEntry()
 {

@@ -2,6 +2,7 @@
 
 #include "profiles/ConversionSettings.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileLists.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,27 +20,6 @@ struct ProfileChoice {
     std::optional<int> quality;
     std::optional<int> bitrate; // kbit/s, an entry of the bitrate list
 };
-
-// The lists the window shows once an output type and a video format are chosen.
-struct ProfileLists {
-    QStringList formats;
-    int formatDefault = 0;
-    QStringList sizes;
-    int sizeDefault = -1;
-    ProfileCatalogue::FrameSizeKind sizeKind = ProfileCatalogue::FrameSizeKind::None;
-    QStringList bitrates;
-    int bitrateDefault = 0;
-    // 3GP has no bitrate list of its own: the window keeps the one it had, at start-up the
-    // MP4 one, so any bitrate of the catalogue can be chosen.
-    bool bitratesKept = false;
-    QStringList channels;
-    int channelDefault = 0;
-    QString widthText;
-    QString heightText;
-};
-
-// Nothing outside the catalogue.
-std::optional<ProfileLists> profileLists(int outputType, int videoFormat);
 
 // Every entry of every bitrate list, without repeats, smallest first.
 QStringList everyBitrateEntry();

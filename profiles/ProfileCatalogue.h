@@ -71,7 +71,7 @@ struct OutputTypeProfile {
     int channelDefault;
     ListFill frameSizeFill;
     QStringList frameSizes; // with Replace
-    int frameSizeDefault;   // with Replace
+    int frameSizeDefault;   // with Replace; with Keep, the index selected in the kept entries
     bool frameSizeEnabled;
     FrameSizeKind frameSizeKind;
     ListFill bitrateFill;

@@ -1,0 +1,142 @@
+#include "app/ClipmillDlg.h"
+#include "batch/ProfileChoice.h"
+#include "profiles/CommandBuilders.h"
+#include "profiles/JobRow.h"
+#include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileLists.h"
+#include "tests/support/ScriptedShell.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+namespace
+{
+
+QStringList entriesOf(const QComboBox* list)
+{
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries.append(list->itemText(i));
+    return entries;
+}
+
+} // namespace
+
+// One rule fills the option lists: after start-up and a choice of output type and video
+// format, the window shows what profileLists() says, and reelpress-batch, given the same two
+// names and nothing else, chooses what the window then holds.
+class TestProfileLists : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestProfileLists(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void windowAndBatchShareTheLists_data();
+    void windowAndBatchShareTheLists();
+
+private:
+    void choose(QComboBox* list, int index);
+
+    TestSandbox& m_sandbox;
+    std::unique_ptr<ScriptedShell> m_shell;
+    std::unique_ptr<CClipmillDlg> m_dlg;
+};
+
+void TestProfileLists::init()
+{
+    m_shell = std::make_unique<ScriptedShell>(m_sandbox.programFolder());
+    m_shell->onStart = [](const QString&) { return true; };
+    m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
+    QVERIFY(m_dlg->OnInitDialog());
+    m_dlg->show();
+}
+
+void TestProfileLists::cleanup()
+{
+    m_dlg.reset();
+    m_shell.reset();
+}
+
+void TestProfileLists::choose(QComboBox* list, int index)
+{
+    QVERIFY(index < list->count());
+    list->setCurrentIndex(index);
+    Q_EMIT list->activated(index);
+}
+
+// Every video format of every output type, named as the catalogue's tables name them.
+void TestProfileLists::windowAndBatchShareTheLists_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("format");
+    const QStringList types = ProfileCatalogue::outputTypeNames();
+    for (int type = 0; type < types.size(); ++type) {
+        const QStringList formats = ProfileCatalogue::outputTypeProfile(type)->videoFormats;
+        for (int format = 0; format < formats.size(); ++format)
+            QTest::addRow("%s / %s", qPrintable(types.at(type)), qPrintable(formats.at(format)))
+                << type << format;
+    }
+}
+
+void TestProfileLists::windowAndBatchShareTheLists()
+{
+    QFETCH(int, type);
+    QFETCH(int, format);
+    CClipmillDlg& d = *m_dlg;
+    choose(d.m_comboOutputType, type);
+    // A format list that stays locked holds its one entry.
+    if (d.m_comboVideoFormat->isEnabled())
+        choose(d.m_comboVideoFormat, format);
+    QCOMPARE(d.m_comboVideoFormat->currentIndex(), format);
+
+    const std::optional<ProfileLists> lists = profileLists(type, format);
+    QVERIFY(lists);
+    QCOMPARE(entriesOf(d.m_comboVideoFormat), lists->formats);
+    QCOMPARE(entriesOf(d.m_comboChannels), lists->channels);
+    QCOMPARE(d.m_comboChannels->currentIndex(), lists->channelDefault);
+    QCOMPARE(entriesOf(d.m_comboQuality), lists->bitrates);
+    QCOMPARE(d.m_comboQuality->currentIndex(), lists->bitrateDefault);
+    if (lists->sizeKind == ProfileCatalogue::FrameSizeKind::None) {
+        // Sound only: the window locks the list it kept, the batch program has none.
+        QVERIFY(!d.m_comboFrameSize->isEnabled());
+        QVERIFY(lists->sizes.isEmpty());
+    } else {
+        QCOMPARE(entriesOf(d.m_comboFrameSize), lists->sizes);
+        QCOMPARE(d.m_comboFrameSize->currentIndex(), lists->sizeDefault);
+    }
+    QCOMPARE(d.m_editWidth->text(), lists->widthText);
+    QCOMPARE(d.m_editHeight->text(), lists->heightText);
+
+    ProfileChoice choice;
+    choice.type = ProfileCatalogue::outputTypeNames().at(type);
+    choice.format = lists->formats.at(format);
+    const ResolvedProfile batch = resolveProfile(choice);
+    QCOMPARE(batch.error, QString());
+    const ConversionSettings window = d.CurrentSettings();
+    QCOMPARE(batch.settings.outputType, window.outputType);
+    QCOMPARE(batch.settings.videoFormat, window.videoFormat);
+    QCOMPARE(batch.settings.bitrateText, window.bitrateText);
+    QCOMPARE(batch.settings.channels, window.channels);
+    QCOMPARE(batch.settings.widthText, window.widthText);
+    QCOMPARE(batch.settings.heightText, window.heightText);
+    if (lists->sizeKind != ProfileCatalogue::FrameSizeKind::None)
+        QCOMPARE(batch.settings.frameSize, window.frameSize);
+    // Whatever the settings leave apart, the command is one.
+    const QString encoder = QStringLiteral("/work/mp22.dll");
+    const QString source = QStringLiteral("/in/clip.flv");
+    const QString output = QStringLiteral("/out/clip.out");
+    QCOMPARE(buildConversionCommand(batch.settings, JobRow(), encoder, source, output),
+             buildConversionCommand(window, JobRow(), encoder, source, output));
+}
+
+REEL_TEST_MAIN(TestProfileLists, QApplication)
+#include "tst_ProfileLists.moc"
