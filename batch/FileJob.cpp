@@ -17,28 +17,6 @@
 namespace
 {
 
-// The encoder's own word on a failure: its last line that says more than that it failed.
-QString encoderSays(const QList<QByteArray>& lines)
-{
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        const QByteArray text = line->trimmed();
-        if (!text.isEmpty() && text != "Conversion failed!")
-            return QString::fromUtf8(text);
-    }
-    return QString();
-}
-
-QString failureReason(RunOutcome outcome, const QList<QByteArray>& encoderLines,
-                      const QString& detail)
-{
-    QString reason = RunOutcomes::describe(outcome);
-    if (outcome == RunOutcome::WrongLength)
-        return reason + detail;
-    if (const QString says = encoderSays(encoderLines); !says.isEmpty())
-        reason += QStringLiteral(": ") + says;
-    return reason;
-}
-
 JobRow jobRow(int duration, const std::optional<TrimRange>& trim)
 {
     const QString length = QString::number(duration);
@@ -116,9 +94,7 @@ void FileJob::onProbeFinished()
     if (m_stopRequested)
         return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
     if (probe.outcome != RunOutcome::Succeeded)
-        return finish(FileResult::Status::Failed,
-                      QStringLiteral("not readable: ") +
-                          failureReason(probe.outcome, m_probe.encoderLines(), probe.detail));
+        return finish(FileResult::Status::Failed, QStringLiteral("not readable: ") + probe.reason);
 
     m_row = jobRow(probe.value, m_context.trim);
     m_length = m_row.endText.toInt() - m_row.startText.toInt();
@@ -165,13 +141,16 @@ void FileJob::startConversion(const QList<QByteArray>& options)
     }
     if (!why.isEmpty())
         return finish(FileResult::Status::Failed, QStringLiteral("the profile gives no command"));
-    const EncoderJob::Setup setup{command,
-                                  kEncoderName,
-                                  EncoderJob::Kind::Conversion,
-                                  m_context.workFolder,
-                                  m_probe.report().sourceFacts(),
-                                  0,
-                                  !m_context.printOnly};
+    EncoderJob::Setup setup{command,
+                            kEncoderName,
+                            EncoderJob::Kind::Conversion,
+                            m_context.workFolder,
+                            m_probe.report().sourceFacts(),
+                            0,
+                            !m_context.printOnly};
+    // The user knows the output by its own name, not by its claim's.
+    if (m_claim)
+        setup.userNames.append({m_claim->temporaryPath(), m_output});
     m_phase = Phase::Converting;
     if (!m_context.printOnly)
         Q_EMIT progressed();
@@ -196,9 +175,7 @@ void FileJob::onConverted()
     const EncoderJob::Result conversion = m_conversion.result();
     // A broken file never takes the output's name: the claim's file goes when the job ends.
     if (conversion.outcome != RunOutcome::Succeeded)
-        return finish(
-            FileResult::Status::Failed,
-            failureReason(conversion.outcome, m_conversion.encoderLines(), conversion.detail));
+        return finish(FileResult::Status::Failed, conversion.reason);
     m_position = m_length;
     startChecking(m_claim->temporaryPath());
 }

@@ -49,11 +49,7 @@ void MediaReading::onFinished()
     m_facts.headerSeconds = m_job.report().inputSeconds();
     const bool readThrough = outcome == RunOutcome::NoOutput ||
                              outcome == RunOutcome::WrongLength || outcome == RunOutcome::Succeeded;
-    if (!readThrough) {
-        m_failure = RunOutcomes::describe(outcome);
-        const QList<QByteArray> lines = m_job.encoderLines();
-        if (!lines.isEmpty())
-            m_failure += QStringLiteral(": ") + QString::fromUtf8(lines.last().trimmed());
-    }
+    if (!readThrough)
+        m_failure = m_job.result().reason;
     Q_EMIT finished();
 }

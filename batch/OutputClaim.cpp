@@ -1,5 +1,7 @@
 #include "batch/OutputClaim.h"
 
+#include "contract/FailureReason.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -109,8 +111,7 @@ bool OutputClaim::take(const QString& output, QString* why)
     QString scratch;
     const int descriptor = lockedScratchFile(temporary, &scratch);
     if (descriptor < 0) {
-        *why = QStringLiteral("cannot write in %1: %2")
-                   .arg(QFileInfo(output).path(), QString::fromLocal8Bit(std::strerror(errno)));
+        *why = FailureReason::systemError(errno, output);
         return false;
     }
     bool linked = false;
@@ -125,8 +126,7 @@ bool OutputClaim::take(const QString& output, QString* why)
     if (!linked) {
         ::close(descriptor);
         *why = error == EEXIST ? QStringLiteral("%1 is being written by another run").arg(output)
-                               : QStringLiteral("cannot write %1: %2")
-                                     .arg(temporary, QString::fromLocal8Bit(std::strerror(error)));
+                               : FailureReason::systemError(error, output);
         return false;
     }
     m_output = output;
@@ -148,8 +148,7 @@ bool OutputClaim::place(QString* why)
         return false;
     }
     if (::rename(encoded(m_temporary).constData(), encoded(m_output).constData()) != 0) {
-        *why = QStringLiteral("cannot name the output %1: %2")
-                   .arg(m_output, QString::fromLocal8Bit(std::strerror(errno)));
+        *why = FailureReason::systemError(errno, m_output);
         release();
         return false;
     }

@@ -113,7 +113,9 @@ HandOff readFile(const QString& path, FileIdentity* identity)
     *identity = {st.st_dev, st.st_ino};
     const QByteArray contents = file.read(kMaxFileBytes + 1);
     if (contents.size() > kMaxFileBytes) {
-        h.status = HandOff::Status::Garbled;
+        // The window it names still hears why its job was refused.
+        h.window = parse(contents.left(kMaxFileBytes)).window;
+        h.status = h.window > 0 ? HandOff::Status::Garbled : HandOff::Status::NoWindow;
         h.problem = QStringLiteral("the hand-off file %1 is too long").arg(path);
         return h;
     }

@@ -1,11 +1,13 @@
 #include "engine/EncoderJob.h"
 
+#include "contract/FailureReason.h"
 #include "contract/FileTrust.h"
 #include "engine/BitmapCheck.h"
 #include "engine/OutputRules.h"
 #include "engine/SealedProgram.h"
 #include "engine/SourceMemory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -115,7 +117,9 @@ void EncoderJob::onPrepared(const OptionAdaptation::Adapted& adapted)
         Q_EMIT finished();
         return;
     }
-    QStringList head{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin")};
+    // The level of every log line, so that its errors are told from its statistics.
+    QStringList head{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                     QStringLiteral("-loglevel"), QStringLiteral("level+info")};
     if (m_setup.kind == Kind::Probe) {
         // An old picture must not pass for this source's first frame.
         QFile::remove(outputPath());
@@ -176,12 +180,44 @@ QList<QByteArray> EncoderJob::encoderLines() const
     return lines;
 }
 
+namespace
+{
+
+QString secondsText(std::optional<double> seconds)
+{
+    return seconds ? QString::number(*seconds) : QStringLiteral("?");
+}
+
+} // namespace
+
+QString EncoderJob::failureReason(RunOutcome outcome, const QString& summary,
+                                  const QString& measured) const
+{
+    FailureReason::Facts facts;
+    facts.encoderWord = m_runner.report().lastWord().text();
+    facts.outputPath = outputPath();
+    facts.sourcePath = sourcePath();
+    facts.names = m_setup.userNames;
+    facts.names.append({QString::fromLatin1(m_source.descriptorPath()), sourcePath()});
+    // A probe's picture is the engine's own business; only a conversion's output is the user's.
+    if (m_setup.kind == Kind::Conversion && outcome != RunOutcome::NotStarted &&
+        QDir::isAbsolutePath(outputPath())) {
+        const OutputRules::FolderState folder = OutputRules::folderState(outputPath());
+        facts.folderError = folder.error;
+        facts.freeBytes = folder.freeBytes;
+    }
+    facts.summary = summary;
+    facts.measured = measured;
+    return FailureReason::reason(facts);
+}
+
 EncoderJob::Result EncoderJob::result() const
 {
     Result result;
     if (m_stopRequested) {
         result.outcome = RunOutcome::Stopped;
         result.value = m_setup.kind == Kind::Probe ? 0 : -1;
+        result.reason = RunOutcomes::describe(result.outcome);
         return result;
     }
     RunFacts facts = m_runner.facts();
@@ -189,9 +225,21 @@ EncoderJob::Result EncoderJob::result() const
     if (m_setup.kind == Kind::Probe) {
         const bool bitmap = BitmapCheck::isWholeBitmapFile(outputPath());
         result.outcome = RunOutcomes::decideProbe(facts, bitmap, sourceSeconds);
-        if (result.outcome == RunOutcome::Succeeded)
-            result.value = RunOutcomes::probeSeconds(*sourceSeconds);
         result.detail = QStringLiteral(" (source %1 s)").arg(sourceSeconds ? *sourceSeconds : -1);
+        if (result.outcome == RunOutcome::Succeeded) {
+            result.value = RunOutcomes::probeSeconds(*sourceSeconds);
+            result.reason = RunOutcomes::describe(result.outcome) + result.detail;
+        } else if (result.outcome == RunOutcome::WrongLength) {
+            // A picture or a stream read as something that is no video with a length.
+            const QByteArray format = m_runner.report().inputFormat();
+            result.reason = failureReason(
+                result.outcome, QStringLiteral("the source tells no length"),
+                format.isEmpty() ? QString()
+                                 : QStringLiteral("read as %1").arg(QString::fromUtf8(format)));
+        } else {
+            result.reason =
+                failureReason(result.outcome, RunOutcomes::describe(result.outcome), QString());
+        }
         return result;
     }
     const auto trim = m_adapted.trim;
@@ -200,9 +248,15 @@ EncoderJob::Result EncoderJob::result() const
         trim ? std::optional<double>(trim->length) : std::nullopt);
     result.outcome = RunOutcomes::decide(facts);
     result.value = result.outcome == RunOutcome::Succeeded ? 0 : -1;
-    result.detail = QStringLiteral(" (wrote %1 s, %2 bytes; expected %3 s)")
-                        .arg(facts.outputSeconds ? *facts.outputSeconds : -1)
-                        .arg(facts.outputBytes)
-                        .arg(facts.expectedSeconds ? *facts.expectedSeconds : -1);
+    const QString measured = facts.outputBytes <= 0 ? QStringLiteral("nothing written")
+                                                    : QStringLiteral("wrote %1 of %2 s, %3 bytes")
+                                                          .arg(secondsText(facts.outputSeconds),
+                                                               secondsText(facts.expectedSeconds))
+                                                          .arg(facts.outputBytes);
+    result.detail = QStringLiteral(" (%1)").arg(measured);
+    result.reason =
+        result.outcome == RunOutcome::Succeeded
+            ? RunOutcomes::describe(result.outcome) + result.detail
+            : failureReason(result.outcome, RunOutcomes::describe(result.outcome), measured);
     return result;
 }

@@ -37,6 +37,9 @@ public:
         int timeBoundMs = 0;
         // False: only the options are adapted, finished() follows without a run.
         bool runEncoder = true;
+        // Paths the command names that the user knows by other names (a temporary output),
+        // and those names, for the reason of a failure.
+        QList<QPair<QString, QString>> userNames = {};
     };
 
     struct Result {
@@ -45,6 +48,8 @@ public:
         // whole seconds, 0 when it failed.
         int value = 0;
         QString detail; // what was measured, for a log
+        // What the run came to in the user's words; for a failure, why.
+        QString reason;
     };
 
     explicit EncoderJob(QObject* parent = nullptr);
@@ -90,6 +95,8 @@ private:
     void onPrepared(const OptionAdaptation::Adapted& adapted);
     void onRunnerFinished();
     QString outputPath() const;
+    QString failureReason(RunOutcome outcome, const QString& summary,
+                          const QString& measured) const;
 
     Setup m_setup;
     OpenedFile m_encoderFile;

@@ -2,8 +2,10 @@
 
 #include <QRegularExpression>
 
-void EncoderReport::addLine(const QByteArray& line)
+void EncoderReport::addLine(const QByteArray& raw)
 {
+    m_lastWord.addLine(raw);
+    const QByteArray line = FailureReason::readLine(raw).line;
     if (!line.trimmed().isEmpty()) {
         m_lastLines.append(line);
         if (m_lastLines.size() > kKeptLines)
@@ -11,6 +13,9 @@ void EncoderReport::addLine(const QByteArray& line)
     }
     // Only the first input's block counts; outputs and later inputs print their own.
     if (line.startsWith("Input #")) {
+        // "Input #0, flv, from '...':"
+        if (!m_inputSeen)
+            m_inputFormat = line.split(',').value(1).trimmed();
         m_inInput = !m_inputSeen;
         m_inputSeen = true;
         return;

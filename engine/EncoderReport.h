@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contract/FailureReason.h"
 #include "engine/FrameSize.h"
 #include "engine/OptionAdaptation.h"
 
@@ -8,8 +9,9 @@
 #include <optional>
 
 // What the encoder's log lines (its standard error) tell about the input: its length and
-// the size, frame rate and sample aspect of its first video stream; and the last lines, kept for
-// the run log.
+// the size, frame rate and sample aspect of its first video stream; its last word on the run;
+// and the last lines, kept for the run log. Lines may carry the encoder's level tags, which
+// are read and dropped.
 class EncoderReport
 {
 public:
@@ -24,6 +26,9 @@ public:
     // The input's picture as adapting a command needs it.
     OptionAdaptation::SourceFacts sourceFacts() const;
     const QList<QByteArray>& lastLines() const { return m_lastLines; }
+    const FailureReason::LastWord& lastWord() const { return m_lastWord; }
+    // How the encoder read the input ("flv", "png_pipe"); empty before its "Input #0" line.
+    const QByteArray& inputFormat() const { return m_inputFormat; }
 
     // "  Duration: 00:01:02.50, start: ..." gives 62.5; "Duration: N/A" and other lines nothing.
     static std::optional<double> parseDuration(const QByteArray& line);
@@ -42,4 +47,6 @@ private:
     std::optional<double> m_inputFrameRate;
     std::optional<double> m_inputSampleAspect;
     QList<QByteArray> m_lastLines;
+    FailureReason::LastWord m_lastWord;
+    QByteArray m_inputFormat;
 };

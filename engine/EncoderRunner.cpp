@@ -70,6 +70,7 @@ RunFacts EncoderRunner::facts() const
     f.started = m_started;
     f.crashed = m_crashed;
     f.exitCode = m_exitCode;
+    f.outputWriteFailed = m_report.lastWord().outputWriteFailed();
     f.stopRequested = m_stopRequested;
     f.timedOut = m_timedOut;
     const QFileInfo output(m_job.outputPath);

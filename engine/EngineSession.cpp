@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 EngineSession::EngineSession(QObject* parent) : QObject(parent)
 {
@@ -31,6 +32,7 @@ std::optional<int> EngineSession::begin()
     m_workFolder = WorkFolders::workFolder();
     m_logFolder = WorkFolders::runLogFolder(
         WorkFolders::withTrailingSeparator(QCoreApplication::applicationDirPath()));
+    openLog();
     // Taken away as it is read: a job is never run twice from one hand-off.
     m_handOff = HandOff::take(m_workFolder + QLatin1String(EngineProtocol::kHandOffFile));
     if (m_handOff.status == Status::Missing || m_handOff.status == Status::Untrusted ||
@@ -140,9 +142,11 @@ void EngineSession::onJobFinished()
         m_stop.close();
         m_window.send({EngineProtocol::ENGINE_DONE, failureValue()});
         m_window.close();
-        writeLog(RunOutcome::Stopped, QStringLiteral(": the engine was told to end (%1)")
-                                          .arg(m_endSignal == SIGHUP ? QStringLiteral("SIGHUP")
-                                                                     : QStringLiteral("SIGTERM")));
+        writeLog(RunOutcome::Stopped,
+                 RunOutcomes::describe(RunOutcome::Stopped) +
+                     QStringLiteral(": the engine was told to end (%1)")
+                         .arg(m_endSignal == SIGHUP ? QStringLiteral("SIGHUP")
+                                                    : QStringLiteral("SIGTERM")));
         QCoreApplication::exit(kExitRunFailed);
         return;
     }
@@ -159,7 +163,7 @@ void EngineSession::onJobFinished()
     m_stop.close();
     m_window.send({EngineProtocol::ENGINE_DONE, result.value});
     m_window.close();
-    writeLog(result.outcome, result.detail);
+    writeLog(result.outcome, result.reason);
     QCoreApplication::exit(result.outcome == RunOutcome::Succeeded ? kExitSucceeded
                                                                    : kExitRunFailed);
 }
@@ -172,8 +176,7 @@ int EngineSession::fault(const QString& problem, bool reportToWindow)
         m_window.send({EngineProtocol::ENGINE_DONE, failureValue()});
         m_window.close();
     }
-    if (!m_logFolder.isEmpty())
-        RunLog::append(logPath(), EngineLog::notRunEntry(QDateTime::currentDateTime(), problem));
+    appendToLog(EngineLog::notRunEntry(QDateTime::currentDateTime(), problem));
     return kExitFault;
 }
 
@@ -188,7 +191,7 @@ QString EngineSession::logPath() const
     return m_logFolder + QLatin1String(EngineProtocol::kRunLogFile);
 }
 
-void EngineSession::writeLog(RunOutcome outcome, const QString& detail)
+void EngineSession::writeLog(RunOutcome outcome, const QString& result)
 {
     EngineLog::RunEntry entry;
     entry.when = QDateTime::currentDateTime();
@@ -197,9 +200,33 @@ void EngineSession::writeLog(RunOutcome outcome, const QString& detail)
         entry.ran = QStringList{m_encoder} + m_job.arguments();
     entry.source = m_job.sourceNote();
     entry.adapted = m_job.changes();
-    entry.result = RunOutcomes::describe(outcome) + detail;
+    entry.result = result.isEmpty() ? RunOutcomes::describe(outcome) : result;
     if (outcome != RunOutcome::Succeeded && outcome != RunOutcome::Stopped &&
         outcome != RunOutcome::WindowGone)
         entry.encoderLines = m_job.encoderLines();
-    RunLog::append(logPath(), EngineLog::runEntry(entry));
+    appendToLog(EngineLog::runEntry(entry));
+}
+
+// A log that is a link, or not this user's own file, is not written through: the run goes on
+// without one.
+void EngineSession::openLog()
+{
+    QString why;
+    const int fd = m_logFolder.isEmpty() ? -1 : RunLog::open(logPath(), &why);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (!m_logFolder.isEmpty())
+        std::fprintf(stderr, "kodex: the run log cannot be used, this run is not logged: %s\n",
+                     why.toLocal8Bit().constData());
+    m_logFolder.clear();
+}
+
+void EngineSession::appendToLog(const QByteArray& entry)
+{
+    if (m_logFolder.isEmpty())
+        return;
+    if (QString why; !RunLog::append(logPath(), entry, RunLog::kCapBytes, &why))
+        std::fprintf(stderr, "kodex: this run is not logged: %s\n", why.toLocal8Bit().constData());
 }

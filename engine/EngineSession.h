@@ -37,7 +37,10 @@ private:
     void onProgress(int seconds);
     void onJobFinished();
     QString logPath() const;
-    void writeLog(RunOutcome outcome, const QString& detail = QString());
+    void openLog();
+    void appendToLog(const QByteArray& entry);
+    // result: the run's result line; empty for the outcome's own words.
+    void writeLog(RunOutcome outcome, const QString& result = QString());
     int failureValue() const;
 
     QString m_workFolder;

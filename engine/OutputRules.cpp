@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace OutputRules
 {
 
@@ -35,6 +39,20 @@ QString refusal(const QString& path, const OpenedFile& source)
     if (source.isSameFileAs(path))
         return QStringLiteral("the output %1 is a source of the job").arg(path);
     return {};
+}
+
+FolderState folderState(const QString& outputPath)
+{
+    FolderState state;
+    const QByteArray folder = QFile::encodeName(QFileInfo(outputPath).absolutePath());
+    // As the encoder is refused: a read-only device refuses even the superuser.
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        state.error = errno;
+    struct statvfs space {
+    };
+    if (::statvfs(folder.constData(), &space) == 0)
+        state.freeBytes = qint64(space.f_bavail) * qint64(space.f_frsize);
+    return state;
 }
 
 } // namespace OutputRules

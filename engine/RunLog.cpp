@@ -1,7 +1,14 @@
 #include "engine/RunLog.h"
 
+#include "contract/FileTrust.h"
+
 #include <QFile>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace RunLog
 {
@@ -23,23 +30,54 @@ QByteArray appended(const QByteArray& log, const QByteArray& entry, qsizetype ca
     return whole.right(keep);
 }
 
-bool append(const QString& path, const QByteArray& entry, qsizetype cap)
+int open(const QString& path, QString* why)
 {
-    QFile file(path);
-    if (file.size() + entry.size() <= cap) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return false;
-        return file.write(entry) == entry.size();
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *why = errno == ELOOP ? QStringLiteral("%1 is a link").arg(path)
+                              : QStringLiteral("%1 cannot be opened: %2")
+                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
     }
-    QByteArray log;
-    if (file.open(QIODevice::ReadOnly))
-        log = file.readAll();
-    file.close();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!FileTrust::isOwnPrivateFile(fd, path, why)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool append(const QString& path, const QByteArray& entry, qsizetype cap, QString* why)
+{
+    QString problem;
+    const int fd = open(path, &problem);
+    QFile file;
+    if (fd < 0 ||
+        !file.open(fd, QIODevice::ReadWrite | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        if (why)
+            *why = problem.isEmpty() ? QStringLiteral("%1 cannot be opened").arg(path) : problem;
         return false;
-    out.write(appended(log, entry, cap));
-    return out.commit();
+    }
+    if (file.size() + entry.size() <= cap) {
+        if (file.write(entry) == entry.size())
+            return true;
+        if (why)
+            *why = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
+        return false;
+    }
+    file.seek(0);
+    const QByteArray log = file.readAll();
+    file.close();
+    // Replaced whole: the new file takes the name, whatever was put there meanwhile.
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    if (out.open(QIODevice::WriteOnly) && out.write(appended(log, entry, cap)) >= 0 && out.commit())
+        return true;
+    if (why)
+        *why = QStringLiteral("%1 cannot be written: %2").arg(path, out.errorString());
+    return false;
 }
 
 } // namespace RunLog

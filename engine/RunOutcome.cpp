@@ -38,6 +38,9 @@ std::optional<RunOutcome> processOutcome(const RunFacts& f)
         return RunOutcome::Crashed;
     if (f.exitCode != 0)
         return RunOutcome::EncoderFailed;
+    // Some encoders end with success after a failed write: the file is cut short all the same.
+    if (f.outputWriteFailed)
+        return RunOutcome::WriteFailed;
     return std::nullopt;
 }
 
@@ -90,6 +93,8 @@ QString describe(RunOutcome outcome)
         return QStringLiteral("the encoder crashed");
     case RunOutcome::EncoderFailed:
         return QStringLiteral("the encoder reported an error");
+    case RunOutcome::WriteFailed:
+        return QStringLiteral("the output could not be written whole");
     case RunOutcome::NoOutput:
         return QStringLiteral("no output was written");
     case RunOutcome::WrongLength:

@@ -12,6 +12,7 @@ enum class RunOutcome {
     NotStarted,    // the encoder could not be started
     Crashed,       // the encoder died of a signal
     EncoderFailed, // it exited with an error code
+    WriteFailed,   // it said it could not write the output whole
     NoOutput,      // no output file, or an empty one
     WrongLength,   // the output is not about as long as the job
 };
@@ -20,6 +21,7 @@ struct RunFacts {
     bool started = false;
     bool crashed = false;
     int exitCode = 0;
+    bool outputWriteFailed = false; // the encoder said so, whatever its exit code
     bool stopRequested = false;
     bool timedOut = false;
     qint64 outputBytes = -1;             // -1: no output file

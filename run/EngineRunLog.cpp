@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 EngineRunLog::EngineRunLog(QObject* parent) : QObject(parent)
 {
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &EngineRunLog::check);
@@ -33,14 +36,18 @@ void EngineRunLog::check()
 {
     for (qsizetype i = 0; i < m_awaited.size();) {
         const Awaited& awaited = m_awaited.at(i);
-        QFile log(awaited.path);
+        QFile log;
         std::optional<QString> reason;
-        if (log.open(QIODevice::ReadOnly)) {
+        // Read as the engine writes it: never through a link.
+        const int fd = ::open(QFile::encodeName(awaited.path).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 && log.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             // A log that was cut down since the mark is read from its start.
             if (awaited.from <= log.size())
                 log.seek(awaited.from);
             reason = EngineLog::reasonIn(log.readAll(), awaited.outputPath);
-        }
+        } else if (fd >= 0)
+            ::close(fd);
         if (!reason) {
             ++i;
             continue;

@@ -71,6 +71,10 @@ QString WindowRun::restoreEncoder()
 {
     if (WorkCopy::ensure(m_strAppDll, m_strWorkDll))
         return {};
+    // With the stored image at hand, the copy failed where it is written.
+    if (WorkCopy::usableBytes(m_strAppDll))
+        return QStringLiteral("The encoder cannot be written into the work folder:\r\n\r\n") +
+               m_strWorkDir;
     return QStringLiteral("The encoder is missing and cannot be restored from:\r\n\r\n") +
            m_strAppDll;
 }

@@ -171,9 +171,8 @@ private Q_SLOTS:
         QCOMPARE(resultFor(results, whole).value("status").toString(), QStringLiteral("converted"));
         const QJsonObject short_ = resultFor(results, truncated);
         QCOMPARE(short_.value("status").toString(), QStringLiteral("failed"));
-        QVERIFY2(
-            short_.value("reason").toString().startsWith("the output is not as long as the job"),
-            qPrintable(short_.value("reason").toString()));
+        QVERIFY2(short_.value("reason").toString().contains("the output is not as long as the job"),
+                 qPrintable(short_.value("reason").toString()));
         // No broken file is left, and none is named.
         QVERIFY(short_.value("output").isNull());
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"one.avi"});
@@ -186,7 +185,8 @@ private Q_SLOTS:
         QVERIFY2(pipeReason.endsWith("is not a regular file"), qPrintable(pipeReason));
         // The end lists the failures with their reasons.
         const QByteArray list = r.err.mid(r.err.indexOf("\nfailed:\n"));
-        QVERIFY2(list.contains(truncated.toUtf8() + ": the output is not as long as the job") &&
+        QVERIFY2(list.contains(truncated.toUtf8() + ": ") &&
+                     list.contains("the output is not as long as the job") &&
                      list.contains(garbage.toUtf8() + ": not readable: ") &&
                      !list.contains(whole.toUtf8()),
                  r.err.constData());

@@ -370,7 +370,7 @@ void TestWindowBatch::aTruncatedFileLeavesNothingAndSaysWhy()
     QCOMPARE(completed[0].text, QStringLiteral("No file has been converted."));
     QCOMPARE(completed[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     const QTreeWidgetItem* row = w.dlg().m_listFiles->topLevelItem(0);
-    QTRY_VERIFY_WITH_TIMEOUT(row->toolTip(kFileStatus).startsWith("the output is not as long"),
+    QTRY_VERIFY_WITH_TIMEOUT(row->toolTip(kFileStatus).contains("the output is not as long"),
                              10000);
     qInfo("reason: %s", qPrintable(row->toolTip(kFileStatus)));
 }

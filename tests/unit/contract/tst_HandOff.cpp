@@ -124,6 +124,23 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(handOff()), status == HandOff::Status::Untrusted);
     }
 
+    // A file past its size cap is no job, but the window it names still hears why.
+    void aFilePastItsCapStillNamesItsWindow()
+    {
+        QVERIFY(HandOff::write(handOff(), 57, CStringEntry(), "\"e\" -i a b", false));
+        QFile file(handOff());
+        QVERIFY(file.open(QIODevice::Append));
+        const QByteArray line = "pad=" + QByteArray(1000, 'p') + "\r\n";
+        for (qsizetype written = 0; written < EngineProtocol::kMaxEncodedCommand + 8192;
+             written += line.size())
+            file.write(line);
+        file.close();
+        const HandOff read = HandOff::take(handOff());
+        QCOMPARE(read.status, HandOff::Status::Garbled);
+        QCOMPARE(read.window, 57);
+        QVERIFY2(read.problem.contains(QLatin1String("too long")), qPrintable(read.problem));
+    }
+
     // A word cut short by a NUL would name another file; a raw value with a NUL or a line break
     // is no value the window writes. A line break inside a decoded path is a name like any.
     void nulsAndLineBreaks_data()

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(RunFacts)
 Q_DECLARE_METATYPE(RunOutcome)
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -148,6 +150,50 @@ private Q_SLOTS:
         QVERIFY(log.size() <= 64);
         QVERIFY(log.startsWith("[run "));
         QVERIFY(log.endsWith("[run 49]\n\n"));
+    }
+
+    // The log is written only as this user's own regular file: never through a link, never
+    // into a pipe, a folder or a file others may change.
+    void logIsWrittenOnlyAsItsOwnFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("others may write") << "open";
+    }
+    void logIsWrittenOnlyAsItsOwnFile()
+    {
+        QFETCH(QString, kind);
+        const QString folder = m_sandbox.root() + QStringLiteral("/log-") + kind;
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/kodex.log");
+        const QString target = folder + QStringLiteral("/target");
+        const QByteArray kept("kept\n");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kept);
+        }
+        if (kind == "link")
+            QVERIFY(QFile::link(target, path));
+        else if (kind == "dangling")
+            QVERIFY(QFile::link(folder + QStringLiteral("/nowhere"), path));
+        else if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QFile::copy(target, path) &&
+                    ::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        QString why;
+        QVERIFY(!RunLog::append(path, "[run]\n\n", RunLog::kCapBytes, &why));
+        QVERIFY(!why.isEmpty());
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), kept);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/nowhere")));
     }
 
 private:

@@ -706,6 +706,19 @@ private Q_SLOTS:
         QCOMPARE(w.shell.boxes[0].text,
                  "The encoder is missing and cannot be restored from:\r\n\r\n" + stored);
         QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Warning"));
+
+        // With the stored image there, a copy that cannot be written is the work folder's
+        // fault, not a missing encoder: here a folder holds the work copy's name.
+        QVERIFY(QFile::remove(workCopy));
+        QVERIFY(QDir().mkpath(workCopy + "/held"));
+        w.shell.boxes.clear();
+        w.addFiles({"/v/e.flv"});
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1000), kWaitMs);
+        QVERIFY(QDir(workCopy).removeRecursively());
+        QCOMPARE(w.shell.boxes.size(), 1);
+        QCOMPARE(w.shell.boxes[0].text,
+                 "The encoder cannot be written into the work folder:\r\n\r\n" +
+                     QFileInfo(workCopy).path() + "/");
     }
 
     // Files dropped on the list come in as if picked with Add: the same probe chain and the

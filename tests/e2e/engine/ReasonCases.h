@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <optional>
+
+// The failures a user meets, made real for both programs: each case's source, the output
+// type and the kind of output folder, and the words its reason must hold. The media are made
+// with ffmpeg at test time, a few seconds long.
+namespace ReasonCases
+{
+
+enum class Folder {
+    Plain,
+    Full,     // a small tmpfs the output does not fit in
+    ReadOnly, // a tmpfs mounted read-only
+};
+
+struct Case {
+    const char* name;
+    QString source; // file name in the media folder
+    bool mp3 = false;
+    Folder folder = Folder::Plain;
+    QRegularExpression cause; // the reason names the cause
+};
+
+QList<Case> cases();
+
+// Makes every case's source in mediaFolder; false when ffmpeg fails.
+bool makeMedia(const QString& mediaFolder);
+
+// A folder of the case's kind under root: made (and for Full and ReadOnly, a tmpfs mounted
+// there, left for unmount()); nothing, with *why set, where this system cannot mount.
+std::optional<QString> folderFor(const Case& c, const QString& root, QString* why);
+// Unmounts what folderFor() mounted at folder, if anything.
+void unmount(const QString& folder);
+
+// Whether a reason shows a name the encoder was given instead of the user's path.
+bool showsDescriptorName(const QString& text);
+
+} // namespace ReasonCases
