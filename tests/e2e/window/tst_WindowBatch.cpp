@@ -373,6 +373,8 @@ void TestWindowBatch::aTruncatedFileLeavesNothingAndSaysWhy()
     QTRY_VERIFY_WITH_TIMEOUT(row->toolTip(kFileStatus).contains("the output is not as long"),
                              10000);
     qInfo("reason: %s", qPrintable(row->toolTip(kFileStatus)));
+    // The user's path, never the descriptor the encoder read the source by.
+    QVERIFY(!row->toolTip(kFileStatus).contains(QLatin1String("/proc/self/fd")));
 }
 
 // A pipe where a source should be never hangs the window: added, it fails its probe; put in

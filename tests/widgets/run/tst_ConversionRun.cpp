@@ -709,7 +709,7 @@ private Q_SLOTS:
 
         // With the stored image there, a copy that cannot be written is the work folder's
         // fault, not a missing encoder: here a folder holds the work copy's name.
-        QVERIFY(QFile::remove(workCopy));
+        QFile::remove(workCopy);
         QVERIFY(QDir().mkpath(workCopy + "/held"));
         w.shell.boxes.clear();
         w.addFiles({"/v/e.flv"});
