@@ -225,10 +225,11 @@ EncoderJob::Result EncoderJob::result() const
     if (m_setup.kind == Kind::Probe) {
         const bool bitmap = BitmapCheck::isWholeBitmapFile(outputPath());
         result.outcome = RunOutcomes::decideProbe(facts, bitmap, sourceSeconds);
-        result.detail = QStringLiteral(" (source %1 s)").arg(sourceSeconds ? *sourceSeconds : -1);
         if (result.outcome == RunOutcome::Succeeded) {
             result.value = RunOutcomes::probeSeconds(*sourceSeconds);
-            result.reason = RunOutcomes::describe(result.outcome) + result.detail;
+            result.reason = QStringLiteral("%1 (source %2 s)")
+                                .arg(RunOutcomes::describe(result.outcome))
+                                .arg(*sourceSeconds);
         } else if (result.outcome == RunOutcome::WrongLength) {
             // A picture or a stream read as something that is no video with a length.
             const QByteArray format = m_runner.report().inputFormat();
@@ -253,10 +254,9 @@ EncoderJob::Result EncoderJob::result() const
                                                           .arg(secondsText(facts.outputSeconds),
                                                                secondsText(facts.expectedSeconds))
                                                           .arg(facts.outputBytes);
-    result.detail = QStringLiteral(" (%1)").arg(measured);
     result.reason =
         result.outcome == RunOutcome::Succeeded
-            ? RunOutcomes::describe(result.outcome) + result.detail
+            ? QStringLiteral("%1 (%2)").arg(RunOutcomes::describe(result.outcome), measured)
             : failureReason(result.outcome, RunOutcomes::describe(result.outcome), measured);
     return result;
 }

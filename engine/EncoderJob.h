@@ -47,8 +47,8 @@ public:
         // A conversion: 0 when it succeeded, -1 otherwise. A probe: the source's length in
         // whole seconds, 0 when it failed.
         int value = 0;
-        QString detail; // what was measured, for a log
-        // What the run came to in the user's words; for a failure, why.
+        // What the run came to and what was measured, for a log; for a failure, why, in the
+        // user's words.
         QString reason;
     };
 

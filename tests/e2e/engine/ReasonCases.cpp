@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace ReasonCases
 {
@@ -89,6 +90,14 @@ std::optional<QString> folderFor(const Case& c, const QString& root, QString* wh
     }
     if (c.folder == Folder::Plain)
         return folder;
+    // Another user is refused a folder by its mode; the superuser only by a read-only mount.
+    if (c.folder == Folder::ReadOnly && ::geteuid() != 0) {
+        if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
+            *why = QStringLiteral("cannot make %1 read-only").arg(folder);
+            return std::nullopt;
+        }
+        return folder;
+    }
     const unsigned long flags = c.folder == Folder::ReadOnly ? MS_RDONLY : 0;
     // The superuser writes in any folder of its own file system, so a read-only folder must be
     // a read-only mount.
@@ -103,6 +112,8 @@ std::optional<QString> folderFor(const Case& c, const QString& root, QString* wh
 void unmount(const QString& folder)
 {
     ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 bool showsDescriptorName(const QString& text)

@@ -14,7 +14,7 @@ namespace ReasonCases
 enum class Folder {
     Plain,
     Full,     // a small tmpfs the output does not fit in
-    ReadOnly, // a tmpfs mounted read-only
+    ReadOnly, // a tmpfs mounted read-only (for the superuser), else a folder of mode 0500
 };
 
 struct Case {
@@ -33,7 +33,7 @@ bool makeMedia(const QString& mediaFolder);
 // A folder of the case's kind under root: made (and for Full and ReadOnly, a tmpfs mounted
 // there, left for unmount()); nothing, with *why set, where this system cannot mount.
 std::optional<QString> folderFor(const Case& c, const QString& root, QString* why);
-// Unmounts what folderFor() mounted at folder, if anything.
+// Unmounts what folderFor() mounted at folder, if anything, and makes it writable again.
 void unmount(const QString& folder);
 
 // Whether a reason shows a name the encoder was given instead of the user's path.
