@@ -121,7 +121,7 @@ private:
     void tell(const QString& text, const QString& caption, WindowRun::Notice notice) override;
     bool ask(const QString& text, const QString& caption) override;
     void openFolder(const QString& folder) override;
-    bool startProgram(const QString& program) override;
+    bool startProgram(const QString& program, qint64* processId) override;
     quint32 tickCount() override;
 
     CControlPos m_layout;

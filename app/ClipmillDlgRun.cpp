@@ -143,9 +143,9 @@ void CClipmillDlg::openFolder(const QString& folder)
     m_shell.openUrl(QUrl::fromLocalFile(folder));
 }
 
-bool CClipmillDlg::startProgram(const QString& program)
+bool CClipmillDlg::startProgram(const QString& program, qint64* processId)
 {
-    return m_shell.startDetached(program);
+    return m_shell.startDetached(program, processId);
 }
 
 quint32 CClipmillDlg::tickCount()

@@ -59,9 +59,9 @@ void QtShell::openUrl(const QUrl& url)
     box.exec();
 }
 
-bool QtShell::startDetached(const QString& program)
+bool QtShell::startDetached(const QString& program, qint64* processId)
 {
-    return QProcess::startDetached(program, {});
+    return QProcess::startDetached(program, {}, QString(), processId);
 }
 
 quint32 QtShell::tickCount()

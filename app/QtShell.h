@@ -20,7 +20,7 @@ public:
     QString chooseFolder(QWidget* owner, const QString& title) override;
     int execDialog(QDialog& dialog) override;
     void openUrl(const QUrl& url) override;
-    bool startDetached(const QString& program) override;
+    bool startDetached(const QString& program, qint64* processId) override;
     quint32 tickCount() override;
 
 private:

@@ -36,7 +36,8 @@ public:
     virtual void openUrl(const QUrl& url) = 0;
 
     // Starts a program detached, with no arguments; false when it cannot be started.
-    virtual bool startDetached(const QString& program) = 0;
+    // processId is the started process's id, 0 when it is not known.
+    virtual bool startDetached(const QString& program, qint64* processId) = 0;
 
     // A monotonic millisecond tick count; only differences between two reads matter.
     virtual quint32 tickCount() = 0;

@@ -39,9 +39,9 @@ public:
     QString chooseFolder(QWidget*, const QString&) override { return m_folder; }
     int execDialog(QDialog&) override { return QDialog::Rejected; }
     void openUrl(const QUrl&) override {}
-    bool startDetached(const QString& program) override
+    bool startDetached(const QString& program, qint64* processId) override
     {
-        return QProcess::startDetached(program, {});
+        return QProcess::startDetached(program, {}, QString(), processId);
     }
     quint32 tickCount() override { return quint32(m_clock.elapsed()); }
 

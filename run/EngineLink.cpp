@@ -10,12 +10,21 @@
 
 #include <climits>
 
+namespace
+{
+
+constexpr int kEngineEndBoundMs = 1000;
+
+} // namespace
+
 EngineLink::EngineLink(QObject* parent) : QObject(parent)
 {
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(kDefaultConnectTimeoutMs);
-    connect(&m_connectTimer, &QTimer::timeout, this,
-            [this] { failRun(QStringLiteral("the engine did not answer")); });
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        m_engine.end(kEngineEndBoundMs);
+        failRun(QStringLiteral("the engine did not answer"));
+    });
     m_runBound.setSingleShot(true);
     connect(&m_runBound, &QTimer::timeout, this,
             [this] { failRun(QStringLiteral("the engine ran past the job's time bound")); });
@@ -72,6 +81,11 @@ void EngineLink::beginRun(int boundMs)
     m_connectTimer.start();
     if (boundMs > 0)
         m_runBound.start(boundMs);
+}
+
+void EngineLink::engineStarted(qint64 processId)
+{
+    m_engine.adoptStarted(processId);
 }
 
 void EngineLink::holdRun()

@@ -39,6 +39,9 @@ public:
 
     // A run begins; boundMs > 0 bounds the whole run.
     void beginRun(int boundMs = 0);
+    // The run's engine was started as this process (0: not known); should it never connect,
+    // it is ended when the connect bound passes, so that it cannot write anything later.
+    void engineStarted(qint64 processId);
     // The run goes on until its engine is gone or it is ended, but nothing of it is handed
     // on any more: a run the window is stopping.
     void holdRun();

@@ -39,6 +39,16 @@ void EngineProcess::adopt(int socketDescriptor)
         m_pid = peer.pid;
 }
 
+void EngineProcess::adoptStarted(qint64 processId)
+{
+    forget();
+    if (processId <= 0)
+        return;
+    m_pidfd = openProcess(pid_t(processId));
+    if (m_pidfd >= 0)
+        m_pid = processId;
+}
+
 void EngineProcess::forget()
 {
     if (m_pidfd >= 0)

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-// The engine process of a run, known from its connection: the peer's process id, held as a
+// The engine process of a run, known from its start or its connection, held as a
 // process descriptor (pidfd), so that ending it can never reach another process that took
 // the same number meanwhile.
 class EngineProcess
@@ -15,6 +15,8 @@ public:
 
     // The process at the other end of a connected local socket.
     void adopt(int socketDescriptor);
+    // A process this program has just started (0: none known).
+    void adoptStarted(qint64 processId);
     void forget();
     // 0 when none is known.
     qint64 processId() const { return m_pid; }

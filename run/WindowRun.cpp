@@ -231,11 +231,13 @@ void WindowRun::launchEngine(const QByteArray& commandText)
         // The engine would find no job, or an old one.
         reportStartFailure(QStringLiteral("The job could not be handed to the engine:\r\n\r\n") +
                            handOff);
-    } else if (!m_window.startProgram(program)) {
+    } else if (qint64 engine = 0; !m_window.startProgram(program, &engine)) {
         reportStartFailure((QFileInfo::exists(program)
                                 ? QStringLiteral("The engine program could not be started:\r\n\r\n")
                                 : QStringLiteral("The engine program is missing:\r\n\r\n")) +
                            program);
+    } else {
+        m_engineLink->engineStarted(engine);
     }
 }
 

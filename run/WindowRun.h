@@ -62,7 +62,7 @@ public:
         virtual void tell(const QString& text, const QString& caption, Notice notice) = 0;
         virtual bool ask(const QString& text, const QString& caption) = 0;
         virtual void openFolder(const QString& folder) = 0;
-        virtual bool startProgram(const QString& program) = 0;
+        virtual bool startProgram(const QString& program, qint64* processId) = 0;
         virtual quint32 tickCount() = 0;
     };
 

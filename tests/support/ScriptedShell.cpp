@@ -47,10 +47,12 @@ void ScriptedShell::openUrl(const QUrl& url)
     openedUrls.append(url);
 }
 
-bool ScriptedShell::startDetached(const QString& program)
+bool ScriptedShell::startDetached(const QString& program, qint64* processId)
 {
     startedPrograms.append(program);
-    return onStart ? onStart(program) : QProcess::startDetached(program, {});
+    *processId = 0;
+    return onStart ? onStart(program, processId)
+                   : QProcess::startDetached(program, {}, QString(), processId);
 }
 
 quint32 ScriptedShell::tickCount()

@@ -26,7 +26,8 @@ public:
     QList<QStringList> fileChoices;                // taken in order; cancelled when empty
     QList<QString> folderChoices;                  // taken in order; cancelled when empty
     std::function<int(QDialog&)> onDialog;         // runs a nested modal dialog; Rejected if unset
-    std::function<bool(const QString&)> onStart;   // starts the engine; real start if unset
+    // Starts the engine, setting its process id where known; a real start if unset.
+    std::function<bool(const QString&, qint64*)> onStart;
     quint32 ticks = 0;
 
     // What the window asked.
@@ -46,6 +47,6 @@ public:
     QString chooseFolder(QWidget* owner, const QString& title) override;
     int execDialog(QDialog& dialog) override;
     void openUrl(const QUrl& url) override;
-    bool startDetached(const QString& program) override;
+    bool startDetached(const QString& program, qint64* processId) override;
     quint32 tickCount() override;
 };

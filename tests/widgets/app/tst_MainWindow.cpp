@@ -156,7 +156,7 @@ private:
     // A batch under way, its engine started but silent.
     void startSilentBatch(CClipmillDlg& dlg)
     {
-        m_shell.onStart = [](const QString&) { return true; };
+        m_shell.onStart = [](const QString&, qint64*) { return true; };
         listFile(dlg);
         QTest::mouseClick(dlg.control(1010), Qt::LeftButton);
     }

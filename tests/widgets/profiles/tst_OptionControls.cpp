@@ -80,7 +80,7 @@ private:
 void TestOptionControls::init()
 {
     m_shell = std::make_unique<ScriptedShell>(m_sandbox.programFolder());
-    m_shell->onStart = [](const QString&) { return true; };
+    m_shell->onStart = [](const QString&, qint64*) { return true; };
     m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
     QVERIFY(m_dlg->OnInitDialog());
     m_dlg->show();

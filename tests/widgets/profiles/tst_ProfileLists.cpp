@@ -54,7 +54,7 @@ private:
 void TestProfileLists::init()
 {
     m_shell = std::make_unique<ScriptedShell>(m_sandbox.programFolder());
-    m_shell->onStart = [](const QString&) { return true; };
+    m_shell->onStart = [](const QString&, qint64*) { return true; };
     m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
     QVERIFY(m_dlg->OnInitDialog());
     m_dlg->show();

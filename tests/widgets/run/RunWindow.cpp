@@ -33,15 +33,17 @@ RunWindow::RunWindow(TestSandbox& sandbox, const QString& name)
     dlg.m_editOutputDir->setText(m_outputFolder);
     dlg.m_editWidth->setText("320");
     dlg.m_editHeight->setText("240");
-    shell.onStart = [this](const QString&) { return startFakeEngine(); };
+    shell.onStart = [this](const QString&, qint64* processId) {
+        return startFakeEngine(processId);
+    };
 }
 
-bool RunWindow::startFakeEngine()
+bool RunWindow::startFakeEngine(qint64* processId)
 {
     QStringList steps{"log:" + m_logPath};
     if (!scripts.isEmpty())
         steps += scripts.takeFirst();
-    return QProcess::startDetached(QStringLiteral(FAKE_ENGINE), steps);
+    return QProcess::startDetached(QStringLiteral(FAKE_ENGINE), steps, QString(), processId);
 }
 
 void RunWindow::addFiles(const QStringList& paths)

@@ -37,7 +37,7 @@ public:
     QList<QStringList> scripts;
 
 private:
-    bool startFakeEngine();
+    bool startFakeEngine(qint64* processId);
 
     QString m_logPath;
     QString m_outputFolder;

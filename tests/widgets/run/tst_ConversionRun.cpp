@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <csignal>
+
 namespace
 {
 
@@ -63,9 +65,9 @@ private Q_SLOTS:
         bool queuedWorkDone = false;
         QList<bool> doneAtLaunch;
         const auto startEngine = w.shell.onStart;
-        w.shell.onStart = [&](const QString& program) {
+        w.shell.onStart = [&](const QString& program, qint64* processId) {
             doneAtLaunch << queuedWorkDone;
-            return startEngine(program);
+            return startEngine(program, processId);
         };
         QMetaObject::invokeMethod(
             &w.dlg, [&] { queuedWorkDone = true; }, Qt::QueuedConnection);
@@ -606,6 +608,33 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Done", "Done"}));
         QVERIFY(w.dlg.m_listFiles->topLevelItem(0)->toolTip(4).isEmpty());
+    }
+
+    // An engine that was started but never connected is ended when the connect bound
+    // passes: it cannot write its output after the window has failed the row and cleared it.
+    void anEngineThatNeverAnswersIsEnded()
+    {
+        RunWindow w(m_sandbox, "never-answers");
+        const QString gate = m_sandbox.root() + "/never-answers-gate";
+        qint64 engine = 0;
+        const auto startEngine = w.shell.onStart;
+        w.shell.onStart = [&](const QString& program, qint64* processId) {
+            const bool started = startEngine(program, processId);
+            engine = *processId;
+            return started;
+        };
+        w.dlg.run().engineLink().setConnectTimeout(300);
+        w.listRow("/v/a.flv", 10, 0, 10);
+        w.scripts = {{"gate:" + gate, "output:late"}};
+        w.click(1010);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
+        QCOMPARE(w.statuses(), QStringList{"Failed"});
+        QVERIFY(engine > 0);
+
+        // Were the engine still there, it would now pass its gate and write.
+        writeFile(gate, {});
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(engine), 0) != 0, kWaitMs);
+        QVERIFY(!QFile::exists(w.outputFolder() + "/a.mp4"));
     }
 
     // While a batch runs, no control that feeds a later job's command answers: a click on

@@ -106,7 +106,7 @@ private Q_SLOTS:
         if (!image.exists() && image.open(QIODevice::WriteOnly))
             image.write("stand-in for the encoder image\n");
         m_shell = std::make_unique<ScriptedShell>(m_sandbox.programFolder());
-        m_shell->onStart = [](const QString&) { return true; }; // an engine that never answers
+        m_shell->onStart = [](const QString&, qint64*) { return true; }; // an engine that never answers
         m_dialogsRun = 0;
         m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
         if (files()->columnCount() == 0) // until start-up creates the columns
@@ -136,7 +136,7 @@ private Q_SLOTS:
     // cancelled one changes nothing.
     void addStartsWhereTheLastAddPicked()
     {
-        m_shell->onStart = [](const QString&) { return false; }; // each probe fails at once
+        m_shell->onStart = [](const QString&, qint64*) { return false; }; // each probe fails at once
         m_shell->fileChoices << QStringList{m_sandbox.root() + "/clips/a.flv"} << QStringList{}
                              << QStringList{"/v/b.flv"};
         for (int i = 0; i < 4; ++i) {
