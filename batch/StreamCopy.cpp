@@ -12,10 +12,16 @@ namespace
 // What people call the video codecs of Flash files.
 QString codecTitle(const QString& codec)
 {
-    if (codec == QLatin1String("flv1"))
-        return QStringLiteral("Sorenson Spark (flv1)");
-    if (codec.startsWith(QLatin1String("vp6")))
-        return QStringLiteral("On2 VP6 (%1)").arg(codec);
+    struct Title {
+        const char* codec;
+        const char* family;
+    };
+    static constexpr Title kTitles[] = {
+        {"flv1", "Sorenson Spark"}, {"vp6", "On2 VP6"}, {"vp6a", "On2 VP6"}, {"vp6f", "On2 VP6"}};
+    for (const Title& title : kTitles) {
+        if (codec == QLatin1String(title.codec))
+            return QStringLiteral("%1 (%2)").arg(QLatin1String(title.family), codec);
+    }
     return codec;
 }
 

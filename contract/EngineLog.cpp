@@ -68,7 +68,8 @@ QByteArray notRunEntry(const QDateTime& when, const QString& problem)
 
 std::optional<QString> reasonIn(const QByteArray& entries, const QString& outputPath)
 {
-    const QByteArray output = ' ' + word(outputPath).toUtf8();
+    // The output is the last word of what was run, as the log wrote it.
+    const QByteArray output = oneLine(outputPath).toUtf8();
     qsizetype begin = 0;
     for (qsizetype end; (end = entries.indexOf(kEntryEnd, begin)) >= 0; begin = end + 2) {
         const QList<QByteArray> lines = entries.mid(begin, end - begin).split('\n');
@@ -76,9 +77,11 @@ std::optional<QString> reasonIn(const QByteArray& entries, const QString& output
             return QString::fromUtf8(lines.first().mid(notRun + kNotRun.size()));
         bool ours = false;
         for (const QByteArray& line : lines) {
-            if (line.startsWith(kRan))
-                ours = line.endsWith(output);
-            else if (ours && line.startsWith(kResult))
+            if (line.startsWith(kRan)) {
+                const QList<QByteArray> words =
+                    CommandLine::splitCommandLine(line.mid(kRan.size()));
+                ours = !words.isEmpty() && words.last() == output;
+            } else if (ours && line.startsWith(kResult))
                 return QString::fromUtf8(line.mid(kResult.size()));
         }
     }
