@@ -1,11 +1,11 @@
 #include "batch/FileJob.h"
 
-#include "batch/OutputClaim.h"
 #include "batch/ShellQuote.h"
 #include "batch/StreamBitrates.h"
 #include "batch/StreamCopy.h"
 #include "contract/EncoderCommand.h"
 #include "contract/EngineProtocol.h"
+#include "contract/OutputClaim.h"
 #include "profiles/CommandBuilders.h"
 #include "profiles/JobRow.h"
 #include "profiles/ProfileCatalogue.h"

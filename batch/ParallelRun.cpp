@@ -1,6 +1,6 @@
 #include "batch/ParallelRun.h"
 
-#include "batch/OutputClaim.h"
+#include "contract/OutputClaim.h"
 #include "profiles/ProfileCatalogue.h"
 #include "run/OutputNaming.h"
 

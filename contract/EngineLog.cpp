@@ -1,6 +1,7 @@
 #include "contract/EngineLog.h"
 
 #include "contract/CommandLine.h"
+#include "contract/OutputClaim.h"
 
 namespace EngineLog
 {
@@ -68,8 +69,10 @@ QByteArray notRunEntry(const QDateTime& when, const QString& problem)
 
 std::optional<QString> reasonIn(const QByteArray& entries, const QString& outputPath)
 {
-    // The output is the last word of what was run, as the log wrote it.
+    // The output, or the claimed file that stood for it while it was written, is the last
+    // word of what was run, as the log wrote it.
     const QByteArray output = oneLine(outputPath).toUtf8();
+    const QByteArray claimed = oneLine(OutputClaim::temporaryPathOf(outputPath)).toUtf8();
     qsizetype begin = 0;
     for (qsizetype end; (end = entries.indexOf(kEntryEnd, begin)) >= 0; begin = end + 2) {
         const QList<QByteArray> lines = entries.mid(begin, end - begin).split('\n');
@@ -80,7 +83,7 @@ std::optional<QString> reasonIn(const QByteArray& entries, const QString& output
             if (line.startsWith(kRan)) {
                 const QList<QByteArray> words =
                     CommandLine::splitCommandLine(line.mid(kRan.size()));
-                ours = !words.isEmpty() && words.last() == output;
+                ours = !words.isEmpty() && (words.last() == output || words.last() == claimed);
             } else if (ours && line.startsWith(kResult))
                 return QString::fromUtf8(line.mid(kResult.size()));
         }

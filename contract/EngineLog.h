@@ -33,8 +33,8 @@ QByteArray runEntry(const RunEntry& entry);
 QByteArray notRunEntry(const QDateTime& when, const QString& problem);
 
 // The reason in log text that begins at an entry: the result of the first complete entry whose
-// run wrote outputPath, or the problem of an entry of a run that never started; nothing when
-// no such entry is complete yet.
+// run wrote outputPath (or the claimed file that stands for it while it is written), or the
+// problem of an entry of a run that never started; nothing when no such entry is complete yet.
 std::optional<QString> reasonIn(const QByteArray& entries, const QString& outputPath);
 
 } // namespace EngineLog

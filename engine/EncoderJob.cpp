@@ -36,8 +36,12 @@ QString EncoderJob::start(const Setup& setup, OpenedFile encoder)
     m_setup = setup;
     if (const QString problem = openFiles(std::move(encoder)); !problem.isEmpty())
         return problem;
-    if (const QString refusal = OutputRules::refusal(outputPath(), m_source); !refusal.isEmpty())
-        return refusal;
+    for (const QString& output : {outputPath(), m_setup.placedOutput}) {
+        if (output.isEmpty())
+            continue;
+        if (const QString refusal = OutputRules::refusal(output, m_source); !refusal.isEmpty())
+            return refusal;
+    }
     // From the event loop, so that whatever ends the job ends it there.
     QMetaObject::invokeMethod(this, &EncoderJob::prepare, Qt::QueuedConnection);
     return {};

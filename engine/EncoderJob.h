@@ -40,6 +40,9 @@ public:
         // Paths the command names that the user knows by other names (a temporary output),
         // and those names, for the reason of a failure.
         QList<QPair<QString, QString>> userNames = {};
+        // Where the output is put once it passed its check, when the command writes a
+        // temporary file first: it must be as fit for an output as the command's own.
+        QString placedOutput = {};
     };
 
     struct Result {

@@ -68,12 +68,51 @@ std::optional<int> EngineSession::begin()
     const EncoderJob::Kind kind =
         m_handOff.probe ? EncoderJob::Kind::Probe : EncoderJob::Kind::Conversion;
     const int bound = m_handOff.probe ? EngineProtocol::kProbeEncoderBoundMs : 0;
-    if (const QString problem = m_job.start(
-            {command, EngineProtocol::kEncoderWorkCopy, kind, m_runtimeFolder, std::nullopt, bound},
-            std::move(encoder));
-        !problem.isEmpty())
+    EncoderJob::Setup setup{
+        command, EngineProtocol::kEncoderWorkCopy, kind, m_runtimeFolder, std::nullopt, bound};
+    if (!m_handOff.probe) {
+        if (const QString problem = claimOutput(&setup); !problem.isEmpty())
+            return fault(problem, true);
+    }
+    if (const QString problem = m_job.start(setup, std::move(encoder)); !problem.isEmpty()) {
+        m_claim.release();
         return fault(problem, true);
+    }
     return std::nullopt;
+}
+
+// A conversion writes a claimed temporary file beside its output and puts it in place only
+// once it succeeded: a half-written file never carries the output's name, and another run
+// that looks for a free name names around it.
+QString EngineSession::claimOutput(EncoderJob::Setup* setup)
+{
+    const QString output = QFile::decodeName(setup->command.output);
+    QString why;
+    if (!m_claim.take(output, &why))
+        return why;
+    setup->command.output = QFile::encodeName(m_claim.temporaryPath());
+    setup->userNames.append({m_claim.temporaryPath(), output});
+    setup->placedOutput = output;
+    return {};
+}
+
+// The run's result once its output is where the command put it; a run that cannot put it
+// there failed, and leaves nothing.
+EncoderJob::Result EngineSession::placedResult()
+{
+    EncoderJob::Result result = m_job.result();
+    if (m_handOff.probe)
+        return result;
+    if (result.outcome != RunOutcome::Succeeded) {
+        m_claim.release();
+        return result;
+    }
+    if (QString why; !m_claim.place(&why)) {
+        result.outcome = RunOutcome::WriteFailed;
+        result.value = failureValue();
+        result.reason = why;
+    }
+    return result;
 }
 
 // Only the work copy is run, never a program the command names elsewhere: the command must
@@ -130,6 +169,8 @@ void EngineSession::onProgress(int seconds)
 
 void EngineSession::onJobFinished()
 {
+    if (m_windowLost || m_endSignal != 0 || m_job.stopRequested())
+        m_claim.release();
     if (m_windowLost) {
         // Checked last: a window that died may take a moment to be gone.
         m_window.removeIfAbandoned();
@@ -157,7 +198,7 @@ void EngineSession::onJobFinished()
         QCoreApplication::exit(kExitSucceeded);
         return;
     }
-    const EncoderJob::Result result = m_job.result();
+    const EncoderJob::Result result = placedResult();
     // The endpoint goes first: on the end report the window may start the next engine,
     // which must not find this one still holding it.
     m_stop.close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contract/HandOff.h"
+#include "contract/OutputClaim.h"
 #include "engine/EncoderJob.h"
 #include "engine/EndSignals.h"
 #include "engine/StopEndpoint.h"
@@ -32,6 +33,8 @@ private:
     int fault(const QString& problem, bool reportToWindow);
     QString openEncoder(const QByteArray& encoder, OpenedFile* file) const;
     QString checkProbeOutput(const QString& output) const;
+    QString claimOutput(EncoderJob::Setup* setup);
+    EncoderJob::Result placedResult();
     void onWindowLost();
     void onEndSignal(int signalNumber);
     void onProgress(int seconds);
@@ -53,5 +56,6 @@ private:
     EndSignals m_endSignals;
     WindowChannel m_window;
     StopEndpoint m_stop;
+    OutputClaim m_claim; // a conversion's output name, while it is written
     EncoderJob m_job;
 };

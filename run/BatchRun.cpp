@@ -1,6 +1,7 @@
 #include "run/BatchRun.h"
 
 #include "contract/EngineProtocol.h"
+#include "contract/OutputClaim.h"
 #include "run/OutputNaming.h"
 
 #include <algorithm>
@@ -109,9 +110,11 @@ QString BatchRun::nameOutput(const QString& sourcePath, const QStringList& liste
     QStringList taken = m_outputKeys;
     for (const QString& source : listedSources)
         taken << OutputNaming::fileKeys(source);
+    // A name another run is writing is taken as much as one of this batch.
     const auto isTaken = [&taken](const QString& path) {
         const QStringList keys = OutputNaming::fileKeys(path);
-        return std::any_of(keys.begin(), keys.end(),
+        return OutputClaim::isHeld(path) ||
+               std::any_of(keys.begin(), keys.end(),
                            [&taken](const QString& key) { return taken.contains(key); });
     };
     const QString path = OutputNaming::distinctOutputPath(

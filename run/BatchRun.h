@@ -49,8 +49,9 @@ public:
     Completion completion(int rowCount, const QString& outputFolder) const;
 
     // The output path of a job: the source's base name with the extension, never a file of
-    // the batch (an earlier output of this batch or any listed source), so no output
-    // overwrites another and no source is replaced. A file left by an earlier batch is.
+    // the batch (an earlier output of this batch or any listed source) nor a name another run
+    // is writing, so no output overwrites another and no source is replaced. A file left by
+    // an earlier batch is.
     QString nameOutput(const QString& sourcePath, const QStringList& listedSources,
                        const QString& outputFolder, const QString& extension);
 

@@ -3,6 +3,7 @@
 #include "contract/EngineProtocol.h"
 #include "contract/HandOff.h"
 #include "contract/LeadingNumber.h"
+#include "contract/OutputClaim.h"
 #include "contract/PathSeparator.h"
 #include "contract/WorkCopy.h"
 #include "contract/WorkFolders.h"
@@ -316,7 +317,7 @@ void WindowRun::completeBatch()
 void WindowRun::finishStop(bool answered)
 {
     if (!answered && m_engineLink->endEngineProcess(kEngineEndBoundMs))
-        QFile::remove(m_strJobOutput);
+        OutputClaim::removeAbandoned(m_strJobOutput);
     m_engineLink->endRun();
     const int row = m_batch.state().m_nCurrentJob;
     m_batch.endBatch();
@@ -349,10 +350,11 @@ void WindowRun::noteJobStart(const QString& outputPath)
         m_window.showReason(row, QString());
 }
 
-// What a failed job wrote is no conversion: it is removed, as Stop removes a partial file.
+// A failed job's engine removed what it wrote, unless it died first: then it is removed here.
+// The output's own name never held any of it.
 void WindowRun::jobFailed(int row)
 {
-    QFile::remove(m_strJobOutput);
+    OutputClaim::removeAbandoned(m_strJobOutput);
     if (row >= m_window.listedCount())
         return;
     if (const QString lost = m_engineLink->failure(); !lost.isEmpty()) {
@@ -381,13 +383,23 @@ void WindowRun::endForClosing()
         m_engineLink->holdRun();
         EngineStop stop;
         QEventLoop wait;
-        connect(&stop, &EngineStop::finished, &wait, &QEventLoop::quit);
+        bool answered = false;
+        connect(&stop, &EngineStop::finished, &wait, [&answered, &wait](bool engineAnswered) {
+            answered = engineAnswered;
+            wait.quit();
+        });
         stop.request(m_engineLink->runtimeFolder(), EngineStop::kAnswerBoundMs,
                      [this] { return m_engineLink->runAlive(); });
         if (stop.isPending())
             wait.exec(QEventLoop::ExcludeUserInputEvents);
+        // As Stop does: an engine that did not answer goes with its encoder.
+        if (!answered)
+            m_engineLink->endEngineProcess(kEngineEndBoundMs);
         m_engineLink->endRun();
-        QFile::remove(m_batch.state().m_bProbing ? m_strProbeBitmap : m_strJobOutput);
+        if (m_batch.state().m_bProbing)
+            QFile::remove(m_strProbeBitmap);
+        else
+            OutputClaim::removeAbandoned(m_strJobOutput);
     }
     QFile::remove(m_strWorkDll);
 }

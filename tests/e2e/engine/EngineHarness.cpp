@@ -2,11 +2,13 @@
 
 #include "contract/CStringEntry.h"
 #include "contract/CommandLine.h"
+#include "contract/OutputClaim.h"
 #include "contract/RuntimeFolder.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -215,6 +217,16 @@ QList<qint64> processesMentioning(const QString& text)
             pids.append(pid);
     }
     return pids;
+}
+
+QList<qint64> encodersWriting(const QString& output)
+{
+    return processesMentioning(OutputClaim::temporaryPathOf(output));
+}
+
+bool outputLeft(const QString& output)
+{
+    return QFileInfo::exists(output) || QFileInfo::exists(OutputClaim::temporaryPathOf(output));
 }
 
 } // namespace EngineHarness

@@ -65,7 +65,7 @@ private Q_SLOTS:
             false);
         run.start();
         QVERIFY(run.waitForMessage(ENGINE_PROGRESS, 15000));
-        QVERIFY(!processesMentioning(out).isEmpty());
+        QVERIFY(!encodersWriting(out).isEmpty());
 
         QLocalSocket stop;
         stop.connectToServer(stopEndpoint());
@@ -74,11 +74,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return stop.canReadLine(); }, 15000));
         QCOMPARE(stop.readLine(), QByteArray("ok\n"));
         // The answer comes once the encoder has ended.
-        QVERIFY(processesMentioning(out).isEmpty());
+        QVERIFY(encodersWriting(out).isEmpty());
         QVERIFY(run.waitForExit(15000));
         QCOMPARE(run.exitCode(), 0);
         QVERIFY(run.values(ENGINE_DONE).isEmpty()); // nothing more after a stop
-        QVERIFY(!QFile::exists(out));
+        QVERIFY(!outputLeft(out));
         QVERIFY(!QFile::exists(stopEndpoint()));
     }
 
@@ -90,7 +90,7 @@ private Q_SLOTS:
         EngineRun run(m_sandbox);
         run.writeHandOff(mp3Command(out), false);
         expectFault(run, true, {-1});
-        QVERIFY(!QFile::exists(out));
+        QVERIFY(!outputLeft(out));
     }
 
     void staleEndpointIsTakenOver()

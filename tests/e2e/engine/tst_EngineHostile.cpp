@@ -1,3 +1,4 @@
+#include "contract/OutputClaim.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
@@ -34,6 +35,7 @@ enum class Hostile {
     OutputIsLinkOfSource,
     OutputIsSymlink,
     OutputIsPipe,
+    ClaimedNameIsLink,
     EncoderEndedByNul,
     ProgramEndedByNul,
     EncoderThroughFolderLink,
@@ -169,6 +171,13 @@ private:
             if (!makePipe(path(QStringLiteral("out.mp3"))))
                 return {};
             return conversion(clip(), path(QStringLiteral("out.mp3")));
+        case Hostile::ClaimedNameIsLink: {
+            // Where the output is written until it is whole, a link to the user's file.
+            const QString claimed = OutputClaim::temporaryPathOf(path(QStringLiteral("out.mp3")));
+            QFile::remove(claimed);
+            QFile::link(victim(), claimed);
+            return conversion(clip(), path(QStringLiteral("out.mp3")));
+        }
         case Hostile::EncoderEndedByNul:
             // "<Documents>/evil.sh\0/../mp22.dll": open() would stop at the NUL.
             return '"' + QFile::encodeName(victimToucher(m_sandbox.documentsFolder())) + '\0' +
@@ -323,6 +332,8 @@ private Q_SLOTS:
             << Hostile::OutputIsSymlink << false << "is not a regular file" << failed;
         QTest::newRow("output is a pipe")
             << Hostile::OutputIsPipe << false << "is not a regular file" << failed;
+        QTest::newRow("output's claimed name is a link to a file of the user's")
+            << Hostile::ClaimedNameIsLink << false << "is being written by another run" << failed;
         QTest::newRow("encoder path ended early by a NUL")
             << Hostile::EncoderEndedByNul << false << "holds a NUL" << failed;
         QTest::newRow("another program ended early by a NUL")

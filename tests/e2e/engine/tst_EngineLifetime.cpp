@@ -1,3 +1,4 @@
+#include "contract/OutputClaim.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
@@ -148,8 +149,8 @@ private:
     void expectNothingLeft(EngineRun& run, const QString& out)
     {
         QVERIFY(run.waitForExit(kBoundMs));
-        QTRY_VERIFY_WITH_TIMEOUT(processesMentioning(out).isEmpty(), kBoundMs);
-        QVERIFY(!QFile::exists(out));
+        QTRY_VERIFY_WITH_TIMEOUT(encodersWriting(out).isEmpty(), kBoundMs);
+        QVERIFY(!outputLeft(out));
         QVERIFY(!QFile::exists(stopEndpoint()));
     }
 
@@ -184,7 +185,7 @@ private Q_SLOTS:
         EngineRun run(m_sandbox);
         run.writeHandOff(slowConversion(out), false, window);
         run.start(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!processesMentioning(out).isEmpty(), kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!encodersWriting(out).isEmpty(), kBoundMs);
 
         QCOMPARE(::kill(window, SIGKILL), 0);
         QCOMPARE(::waitpid(window, nullptr, 0), window);
@@ -200,10 +201,10 @@ private Q_SLOTS:
         run.writeHandOff(slowConversion(out), false);
         run.start();
         QVERIFY(run.waitForMessage(ENGINE_PROGRESS, kBoundMs));
-        QVERIFY(!processesMentioning(out).isEmpty());
+        QVERIFY(!encodersWriting(out).isEmpty());
         QCOMPARE(::kill(pid_t(run.processId()), SIGKILL), 0);
         QVERIFY(run.waitForExit(kBoundMs));
-        QTRY_VERIFY_WITH_TIMEOUT(processesMentioning(out).isEmpty(), kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(encodersWriting(out).isEmpty(), kBoundMs);
         QVERIFY(run.values(ENGINE_DONE).isEmpty());
     }
 
@@ -224,10 +225,12 @@ private Q_SLOTS:
         run.writeHandOff(slowConversion(out), false);
         run.start();
         QVERIFY(run.waitForMessage(ENGINE_PROGRESS, kBoundMs));
-        const QList<qint64> encoders = processesMentioning(out);
+        const QList<qint64> encoders = encodersWriting(out);
         QCOMPARE(encoders.size(), 1);
         QCOMPARE(argumentZero(encoders.first()), QByteArray("mp22.dll"));
-        QVERIFY(QFile::exists(out));
+        // Half written, the output does not carry its name yet.
+        QVERIFY(QFile::exists(OutputClaim::temporaryPathOf(out)));
+        QVERIFY(!QFile::exists(out));
         QCOMPARE(::kill(pid_t(run.processId()), signalNumber), 0);
         expectNothingLeft(run, out);
         QCOMPARE(run.exitCode(), 1);

@@ -12,9 +12,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -80,6 +84,7 @@ private Q_SLOTS:
     void stopEndsTheRunningFile();
     void stopRightAfterConvertLeavesNothing();
     void stopEndsAHungEngine();
+    void aBatchRunBesideTheWindowNamesAroundIt();
     void aFileThatFailsIsNotDone();
     void aTruncatedFileLeavesNothingAndSaysWhy();
     void aPipeInPlaceOfASourceFails();
@@ -91,6 +96,12 @@ private:
     QString outputFolder(const QString& name) const
     {
         return m_sandbox.root() + "/out/" + name + '/';
+    }
+    // Every name in a folder, hidden ones (an output's claimed name) too.
+    static QStringList entries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                      QDir::Name);
     }
     // Where a running engine listens for Stop.
     QString stopEndpoint() const { return m_sandbox.runtimeFolder() + "/reelpress/kodex2"; }
@@ -231,7 +242,7 @@ void TestWindowBatch::stopEndsTheRunningFile()
     QVERIFY(dlg.control(kAddButton)->isEnabled());
     QCOMPARE(dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
     // The partial output would look like a finished file: the engine removes it.
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(entries(folder).isEmpty(), 5000);
     QVERIFY(w.boxesCaptioned(QStringLiteral("Conversion Completed")).isEmpty());
 }
 
@@ -252,7 +263,7 @@ void TestWindowBatch::stopRightAfterConvertLeavesNothing()
 
     // An engine left running would hold its stop endpoint until its file is written.
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stopEndpoint()), kBatchBoundMs);
-    QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList().join(", ")));
+    QVERIFY2(entries(folder).isEmpty(), qPrintable(entries(folder).join(", ")));
 }
 
 // The encoders of an engine's process group: the processes that run the encoder, which the
@@ -276,6 +287,48 @@ QList<qint64> TestWindowBatch::encodersRunning(qint64 group) const
     return found;
 }
 
+// The terminal program run into the folder the window is converting into: the name the
+// window's engine is writing counts as taken, so each run writes, and reports, its own file.
+void TestWindowBatch::aBatchRunBesideTheWindowNamesAroundIt()
+{
+    WindowSession& w = *m_window;
+    QVERIFY(w.add({media("long.flv")}, kProbeBoundMs));
+    chooseIphone640();
+    const QString folder = outputFolder("shared");
+    QDir().mkpath(folder);
+    w.shell().folderChoices.append(folder);
+    w.click(kBrowseButton);
+    w.shell().boxAnswers = {QMessageBox::No};
+    w.pressConvert();
+    QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{".long.partial.mp4"}, kBatchBoundMs);
+    // The window's engine and encoder wait, mid-file, until the other run is over.
+    const pid_t group = ::getpgid(pid_t(w.dlg().run().engineLink().engineProcessId()));
+    QVERIFY(group > 0);
+    QCOMPARE(::killpg(group, SIGSTOP), 0);
+    auto resume = qScopeGuard([group] { ::killpg(group, SIGCONT); });
+
+    QProcess batch;
+    batch.start(qEnvironmentVariable("REEL_BIN_DIR") + "/reelpress-batch",
+                {"--json", "-q", "--format", "iPod (MPEG4)", "-o", folder, media("long.flv")});
+    QTRY_VERIFY_WITH_TIMEOUT(batch.state() == QProcess::NotRunning, kBatchBoundMs);
+    QCOMPARE(batch.exitCode(), 0);
+    const QJsonObject result = QJsonDocument::fromJson(batch.readAllStandardOutput()).object();
+    QCOMPARE(result.value("status").toString(), QStringLiteral("converted"));
+    QCOMPARE(result.value("output").toString(), folder + "long (2).mp4");
+    resume.dismiss();
+    QCOMPARE(::killpg(group, SIGCONT), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Done"), kBatchBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.dlg().run().batch().m_bConverting, kBatchBoundMs);
+    QCOMPARE(entries(folder), (QStringList{"long (2).mp4", "long.mp4"}));
+    const Media::Probe windows = Media::probe(folder + "long.mp4");
+    const Media::Probe batchs = Media::probe(folder + "long (2).mp4");
+    QCOMPARE(windows.videoCodec, QStringLiteral("h264"));
+    QCOMPARE(batchs.videoCodec, QStringLiteral("mpeg4"));
+    for (const Media::Probe& output : {windows, batchs})
+        QVERIFY2(qAbs(output.duration - 30) < 0.5, qPrintable(Media::describe(output)));
+}
+
 // An engine that hangs (here: stopped by a signal) does not answer Stop: after the bound the
 // window ends it and its encoder, removes the partial output, and only then shows "Stopped";
 // the next Convert works.
@@ -291,7 +344,9 @@ void TestWindowBatch::stopEndsAHungEngine()
     w.click(kBrowseButton);
     w.pressConvert();
     QTRY_VERIFY_WITH_TIMEOUT(kPercent.match(w.cell(0, kFileStatus)).hasMatch(), kBatchBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).isEmpty(), kBatchBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!entries(folder).isEmpty(), kBatchBoundMs);
+    // Half written, the output does not carry its name yet.
+    QCOMPARE(entries(folder), QStringList{".long.partial.mp4"});
     const qint64 engine = dlg.run().engineLink().engineProcessId();
     QVERIFY(engine > 0);
     const qint64 group = ::getpgid(pid_t(engine));
@@ -301,7 +356,7 @@ void TestWindowBatch::stopEndsAHungEngine()
 
     w.pressConvert();
     QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
-    QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList().join(", ")));
+    QVERIFY2(entries(folder).isEmpty(), qPrintable(entries(folder).join(", ")));
     QVERIFY(!dlg.run().batch().m_bConverting);
     // Neither the engine nor its encoder is left (an ended process may still wait a moment
     // to be reaped by whoever adopted it).
@@ -363,7 +418,7 @@ void TestWindowBatch::aTruncatedFileLeavesNothingAndSaysWhy()
     const QString folder = outputFolder("cut short");
     QVERIFY(w.convert(folder, kBatchBoundMs));
     QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Failed"));
-    QVERIFY2(QDir(folder).isEmpty(), qPrintable(QDir(folder).entryList().join(", ")));
+    QVERIFY2(entries(folder).isEmpty(), qPrintable(entries(folder).join(", ")));
     const QList<ScriptedShell::Box> completed =
         w.boxesCaptioned(QStringLiteral("Conversion Completed"));
     QCOMPARE(completed.size(), 1);
@@ -417,7 +472,7 @@ void TestWindowBatch::oneFileAddedTwiceGivesTwoOutputs()
     const Media::Probe cut = Media::probe(folder + "sorenson mp3 (2).mp3");
     QVERIFY2(qAbs(whole.duration - 10) < 0.1, qPrintable(Media::describe(whole)));
     QVERIFY2(qAbs(cut.duration - 1) < 0.1, qPrintable(Media::describe(cut)));
-    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    QCOMPARE(entries(folder), (QStringList{"sorenson mp3 (2).mp3", "sorenson mp3.mp3"}));
 }
 
 // Names Windows cannot hold: the command text escapes them and the engine's split gives them

@@ -1,3 +1,4 @@
+#include "contract/OutputClaim.h"
 #include "run/BatchRun.h"
 #include "tests/support/TestSandbox.h"
 
@@ -11,7 +12,7 @@ class TestBatchRun : public QObject
     Q_OBJECT
 
 public:
-    explicit TestBatchRun(TestSandbox&) {}
+    explicit TestBatchRun(TestSandbox& sandbox) : m_sandbox(sandbox) {}
 
 private Q_SLOTS:
     void reportsAreRoutedByRunKind_data()
@@ -99,6 +100,29 @@ private Q_SLOTS:
                  QStringLiteral("/out/clip (2).mp4"));
     }
 
+    // A name another run is writing is taken as a collision is; once that run let it go, an
+    // older file of the name is replaced again.
+    void namesAroundAnotherRunsClaim()
+    {
+        const QString folder = m_sandbox.root() + QStringLiteral("/claimed/");
+        QVERIFY(QDir().mkpath(folder));
+        QFile older(folder + QStringLiteral("clip.mp4"));
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.close();
+        const QStringList sources{"/in/clip.flv"};
+        OutputClaim other;
+        QString why;
+        QVERIFY2(other.take(folder + QStringLiteral("clip.mp4"), &why), qPrintable(why));
+        BatchRun batch;
+        batch.beginBatch({1}, 0);
+        QCOMPARE(batch.nameOutput(sources[0], sources, folder, ".mp4"),
+                 folder + QStringLiteral("clip (2).mp4"));
+        other.release();
+        batch.beginBatch({1}, 0);
+        QCOMPARE(batch.nameOutput(sources[0], sources, folder, ".mp4"),
+                 folder + QStringLiteral("clip.mp4"));
+    }
+
     void completionSaysWhatWasSaved_data()
     {
         QTest::addColumn<QList<int>>("endValues");
@@ -149,6 +173,9 @@ private Q_SLOTS:
         QCOMPARE(batch.state().m_nJobPosition, 5);
         QCOMPARE(batch.progress(6, 2000)->position, INT_MAX);
     }
+
+private:
+    TestSandbox& m_sandbox;
 };
 
 REEL_TEST_MAIN(TestBatchRun, QCoreApplication)

@@ -40,6 +40,12 @@ private Q_SLOTS:
         QTest::newRow("another run's entry first")
             << entry("enc /out/other.mp4", "stopped on request") + entry("enc /out/a.mp4", wrote)
             << "/out/a.mp4" << QString::fromUtf8(wrote);
+        QTest::newRow("written under its claimed name")
+            << entry("/e/mp22.dll -i \"/in/a b.flv\" \"/out/.a b.partial.mp4\"", wrote)
+            << "/out/a b.mp4" << QString::fromUtf8(wrote);
+        QTest::newRow("another output's claimed name")
+            << entry("enc /out/.b.partial.mp4", wrote) << "/out/a.mp4"
+            << "";
         QTest::newRow("an output that only ends the same")
             << entry("enc /out/xa.mp4", "no output was written") << "a.mp4"
             << "";

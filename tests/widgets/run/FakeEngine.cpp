@@ -7,6 +7,8 @@
 //   bitmap:<w>x<h>  write a bitmap of that size to the command's last argument
 //   garbage         write a file that is no bitmap there
 //   output:<text>   write the text to the command's last argument, as an encoder's output
+//   claimed:<text>  write the text where the real engine writes an output until it is whole:
+//                   the output's claimed temporary name
 //   runlog:<result> append an entry to the engine's run log in the work folder, as the real
 //                   engine writes it after a run: the arguments run and "result: <result>"
 //   gate:<file>     wait until the file exists
@@ -16,6 +18,7 @@
 #include "contract/CommandLine.h"
 #include "contract/EngineProtocol.h"
 #include "contract/HandOff.h"
+#include "contract/OutputClaim.h"
 #include "contract/RuntimeFolder.h"
 #include "contract/WorkFolders.h"
 
@@ -120,8 +123,9 @@ int main(int argc, char** argv)
             if (!file.open(QIODevice::WriteOnly))
                 return 4;
             file.write("no bitmap");
-        } else if (verb == "output") {
-            QFile file(QString::fromUtf8(job.output));
+        } else if (verb == "output" || verb == "claimed") {
+            const QString output = QString::fromUtf8(job.output);
+            QFile file(verb == "output" ? output : OutputClaim::temporaryPathOf(output));
             if (!file.open(QIODevice::WriteOnly))
                 return 4;
             file.write(rest.toUtf8());

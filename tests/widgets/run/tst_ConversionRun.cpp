@@ -1,3 +1,4 @@
+#include "contract/OutputClaim.h"
 #include "contract/ProfileFile.h"
 #include "run/EngineLink.h"
 #include "tests/widgets/run/RunWindow.h"
@@ -559,16 +560,16 @@ private Q_SLOTS:
         const QString engineLine("the output is not as long as the job (wrote 2.8 s, 401 bytes; "
                                  "expected 12 s)");
         QTest::newRow("reported, logged after the report")
-            << QStringList{"connect", "output:partial", "send:7003:-1", "runlog:" + engineLine} << 0
-            << engineLine;
+            << QStringList{"connect", "claimed:partial", "send:7003:-1", "runlog:" + engineLine}
+            << 0 << engineLine;
         QTest::newRow("reported, logged before the report")
-            << QStringList{"connect", "output:partial", "runlog:" + engineLine, "send:7003:-1"} << 0
-            << engineLine;
+            << QStringList{"connect", "claimed:partial", "runlog:" + engineLine, "send:7003:-1"}
+            << 0 << engineLine;
         QTest::newRow("engine went away")
-            << QStringList{"connect", "output:partial"} << 0
+            << QStringList{"connect", "claimed:partial"} << 0
             << "the engine ended without reporting the end of the run";
         QTest::newRow("engine never answered")
-            << QStringList{"output:partial"} << 300 << "the engine did not answer";
+            << QStringList{"claimed:partial"} << 300 << "the engine did not answer";
     }
     void failedJobLeavesNoOutputAndSaysWhy()
     {
@@ -598,6 +599,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Done"}));
         QVERIFY(!QFile::exists(out + "a.mp4"));
+        QVERIFY(!QFile::exists(OutputClaim::temporaryPathOf(out + "a.mp4")));
         QVERIFY(QFile::exists(out + "b.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItem(0)->toolTip(4), reason, kWaitMs);
         QVERIFY(w.dlg.m_listFiles->topLevelItem(1)->toolTip(4).isEmpty());

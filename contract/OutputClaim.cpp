@@ -1,4 +1,4 @@
-#include "batch/OutputClaim.h"
+#include "contract/OutputClaim.h"
 
 #include "contract/FailureReason.h"
 
@@ -100,6 +100,11 @@ bool OutputClaim::isHeld(const QString& output)
     const bool held = !isOwnPlainFile(descriptor) || ::flock(descriptor, LOCK_SH | LOCK_NB) != 0;
     ::close(descriptor);
     return held;
+}
+
+void OutputClaim::removeAbandoned(const QString& output)
+{
+    removeLeftOver(temporaryPathOf(output));
 }
 
 bool OutputClaim::take(const QString& output, QString* why)

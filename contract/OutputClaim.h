@@ -21,6 +21,9 @@ public:
     // Whether another live run holds the name (or something that is not one of this user's
     // plain files sits at its temporary name).
     static bool isHeld(const QString& output);
+    // Removes the temporary file of output that a run ended from outside left behind; one
+    // that a live run holds stays.
+    static void removeAbandoned(const QString& output);
 
     // Claims output; false, with why, when it is held or the temporary file cannot be made.
     bool take(const QString& output, QString* why);

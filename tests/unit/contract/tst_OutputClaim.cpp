@@ -1,0 +1,166 @@
+#include "contract/OutputClaim.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+// A run's hold on an output name: written under a hidden name that keeps the extension, held
+// against every other run while it lives, put in place whole or not at all.
+class TestOutputClaim : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestOutputClaim(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private:
+    QString folder() const { return m_sandbox.root() + QStringLiteral("/out"); }
+    QString output() const { return folder() + QStringLiteral("/talk.mp4"); }
+
+    // Every name in the folder, hidden ones too.
+    QStringList names() const
+    {
+        return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                        QDir::Name);
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(folder()).removeRecursively();
+        QVERIFY(QDir().mkpath(folder()));
+    }
+
+    void temporaryNameKeepsTheExtension_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("temporary");
+        QTest::newRow("extension") << "/o/talk.mp4"
+                                   << "/o/.talk.partial.mp4";
+        QTest::newRow("two dots") << "/o/a.b.3gp"
+                                  << "/o/.a.b.partial.3gp";
+        QTest::newRow("blank and bracket") << "/o/my talk (2).avi"
+                                           << "/o/.my talk (2).partial.avi";
+        QTest::newRow("no extension") << "/o/talk"
+                                      << "/o/.talk.partial";
+    }
+    void temporaryNameKeepsTheExtension()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, temporary);
+        QCOMPARE(OutputClaim::temporaryPathOf(output), temporary);
+    }
+
+    // While one run holds a name, no other claim of it succeeds and the name counts as held;
+    // the output's own name stays free of what is written until it is put in place, replacing
+    // an older file there.
+    void heldUntilPlacedWhole()
+    {
+        write(output(), "older finished file");
+        OutputClaim claim;
+        QString why;
+        QVERIFY2(claim.take(output(), &why), qPrintable(why));
+        QCOMPARE(claim.temporaryPath(), OutputClaim::temporaryPathOf(output()));
+        QVERIFY(OutputClaim::isHeld(output()));
+
+        OutputClaim rival;
+        QVERIFY(!rival.take(output(), &why));
+        QCOMPARE(why, output() + " is being written by another run");
+        OutputClaim::removeAbandoned(output());
+        QVERIFY(QFile::exists(claim.temporaryPath()));
+
+        write(claim.temporaryPath(), "new output");
+        QCOMPARE(read(output()), QByteArray("older finished file"));
+        QVERIFY2(claim.place(&why), qPrintable(why));
+        QCOMPARE(read(output()), QByteArray("new output"));
+        QCOMPARE(names(), QStringList{"talk.mp4"});
+        QVERIFY(!OutputClaim::isHeld(output()));
+    }
+
+    // A claim let go, or given up by its object's end, leaves nothing, and an older file of
+    // the output's name stays as it was.
+    void releaseLeavesNothing()
+    {
+        write(output(), "older finished file");
+        {
+            OutputClaim claim;
+            QString why;
+            QVERIFY(claim.take(output(), &why));
+            write(claim.temporaryPath(), "half");
+        }
+        QCOMPARE(names(), QStringList{"talk.mp4"});
+        OutputClaim claim;
+        QString why;
+        QVERIFY(claim.take(output(), &why));
+        claim.release();
+        QCOMPARE(names(), QStringList{"talk.mp4"});
+        QCOMPARE(read(output()), QByteArray("older finished file"));
+    }
+
+    // What a killed run left (nobody holds it any more) is no claim: it is removed by the next
+    // claim of the name and by a clean-up; what is not a plain file there is left alone and
+    // keeps the name taken.
+    void leftOverIsRemovedButNothingElse_data()
+    {
+        QTest::addColumn<bool>("plainFile");
+        QTest::newRow("file a killed run left") << true;
+        QTest::newRow("folder") << false;
+    }
+    void leftOverIsRemovedButNothingElse()
+    {
+        QFETCH(bool, plainFile);
+        const QString temporary = OutputClaim::temporaryPathOf(output());
+        const auto plant = [&] {
+            if (plainFile)
+                write(temporary, "half written");
+            else
+                QVERIFY(QDir().mkpath(temporary));
+        };
+        plant();
+        QCOMPARE(OutputClaim::isHeld(output()), !plainFile);
+        OutputClaim::removeAbandoned(output());
+        QCOMPARE(QFileInfo::exists(temporary), !plainFile);
+
+        plant();
+        OutputClaim claim;
+        QString why;
+        QCOMPARE(claim.take(output(), &why), plainFile);
+        QCOMPARE(QFileInfo(temporary).isDir(), !plainFile);
+    }
+
+    // A temporary file someone swapped for another is not put in place: the output's name
+    // never gets a file this run did not write.
+    void swappedFileIsNotPlaced()
+    {
+        OutputClaim claim;
+        QString why;
+        QVERIFY(claim.take(output(), &why));
+        const QString temporary = claim.temporaryPath();
+        QVERIFY(QFile::remove(temporary));
+        write(temporary, "someone else's");
+        QVERIFY(!claim.place(&why));
+        QVERIFY2(why.contains("was moved or replaced"), qPrintable(why));
+        QVERIFY(!QFile::exists(output()));
+        QCOMPARE(read(temporary), QByteArray("someone else's"));
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestOutputClaim, QCoreApplication)
+#include "tst_OutputClaim.moc"
