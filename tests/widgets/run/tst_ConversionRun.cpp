@@ -677,6 +677,35 @@ private Q_SLOTS:
         QVERIFY(w.enabled(1069));
     }
 
+    // Escape during a probe whose engine does not answer: the window ends that engine as Stop
+    // does and removes its picture, leaving neither behind.
+    void closingEndsAProbeEngineThatDoesNotAnswer()
+    {
+        RunWindow w(m_sandbox, "close-hung");
+        qint64 engine = 0;
+        const auto startEngine = w.shell.onStart;
+        w.shell.onStart = [&](const QString& program, qint64* processId) {
+            const bool started = startEngine(program, processId);
+            engine = *processId;
+            return started;
+        };
+        // The gate is never opened: the engine neither goes on nor answers.
+        w.scripts = {{"connect", "bitmap:4x3", "gate:" + m_sandbox.root() + "/never"}};
+        w.addFiles({"/v/a.flv"});
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().probeBitmap().isEmpty(), kWaitMs);
+        const QString bitmap = w.dlg.run().probeBitmap();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bitmap), kWaitMs);
+        QVERIFY(engine > 0);
+        w.dlg.m_listFiles->setFocus();
+        QTest::keyClick(w.dlg.m_listFiles, Qt::Key_Escape);
+        QCOMPARE(w.dlg.result(), int(QDialog::Rejected));
+        // Gone by now, but for its reaping; left alone, it would wait at its gate for far
+        // longer than this.
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(engine), 0) != 0, 5000);
+        QVERIFY(!QFile::exists(bitmap));
+        QFile::remove(m_sandbox.programFolder() + "option.ini"); // written by the closing
+    }
+
     // Escape during a probe chain: the window asks the engine under way to stop and waits
     // for it, removes its picture, and starts no further probe.
     void closingEndsTheProbeUnderWay()
