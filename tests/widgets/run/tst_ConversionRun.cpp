@@ -33,6 +33,17 @@ QStringList probeReply(int duration)
     return {"connect", "bitmap:4x3", QStringLiteral("send:7003:%1").arg(duration)};
 }
 
+// Keeps the process id of each engine the window starts in *engine.
+void recordEngineProcess(RunWindow& w, qint64* engine)
+{
+    const auto startEngine = w.shell.onStart;
+    w.shell.onStart = [startEngine, engine](const QString& program, qint64* processId) {
+        const bool started = startEngine(program, processId);
+        *engine = *processId;
+        return started;
+    };
+}
+
 // "C=" part of a line of the engine log: the decoded command of that launch.
 QString loggedCommand(const QString& line)
 {
@@ -619,12 +630,7 @@ private Q_SLOTS:
         RunWindow w(m_sandbox, "never-answers");
         const QString gate = m_sandbox.root() + "/never-answers-gate";
         qint64 engine = 0;
-        const auto startEngine = w.shell.onStart;
-        w.shell.onStart = [&](const QString& program, qint64* processId) {
-            const bool started = startEngine(program, processId);
-            engine = *processId;
-            return started;
-        };
+        recordEngineProcess(w, &engine);
         w.dlg.run().engineLink().setConnectTimeout(300);
         w.listRow("/v/a.flv", 10, 0, 10);
         w.scripts = {{"gate:" + gate, "output:late"}};
@@ -683,12 +689,7 @@ private Q_SLOTS:
     {
         RunWindow w(m_sandbox, "close-hung");
         qint64 engine = 0;
-        const auto startEngine = w.shell.onStart;
-        w.shell.onStart = [&](const QString& program, qint64* processId) {
-            const bool started = startEngine(program, processId);
-            engine = *processId;
-            return started;
-        };
+        recordEngineProcess(w, &engine);
         // The gate is never opened: the engine neither goes on nor answers.
         w.scripts = {{"connect", "bitmap:4x3", "gate:" + m_sandbox.root() + "/never"}};
         w.addFiles({"/v/a.flv"});
