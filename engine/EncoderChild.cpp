@@ -34,6 +34,30 @@ std::shared_ptr<ArgumentVector> argumentVector(const QByteArray& name, const QSt
     return argv;
 }
 
+// Runs in the child between fork and exec: system calls only. The child shares the engine's
+// memory until the exec (Qt starts it as vfork does), so this frame must leave nothing in it:
+// an address-checking build would otherwise mark part of the engine's stack as unusable.
+__attribute__((no_sanitize("address"))) void
+becomeEncoder(pid_t engine, const std::vector<int>& passed, int descriptor, char* const* argv)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The engine may have died before the line above took hold.
+    if (::getppid() != engine)
+        ::_exit(127);
+    for (int fd : passed)
+        ::fcntl(fd, F_SETFD, 0);
+    // The engine reads these from a descriptor; the encoder must end on them as usual, and
+    // its stop sequence begins with SIGTERM.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+    ::fexecve(descriptor, argv, environ);
+    // Not started: the process's own start by the descriptor's name fails alike and reports
+    // why.
+}
+
 } // namespace
 
 void start(QProcess& process, const Program& program, const QStringList& arguments,
@@ -43,24 +67,8 @@ void start(QProcess& process, const Program& program, const QStringList& argumen
     const std::vector<int> passed(passedDescriptors.begin(), passedDescriptors.end());
     const int descriptor = program.descriptor;
     const std::shared_ptr<ArgumentVector> argv = argumentVector(program.name, arguments);
-    // Runs in the child between fork and exec: system calls only.
     process.setChildProcessModifier([engine, passed, descriptor, argv] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The engine may have died before the line above took hold.
-        if (::getppid() != engine)
-            ::_exit(127);
-        for (int fd : passed)
-            ::fcntl(fd, F_SETFD, 0);
-        // The engine reads these from a descriptor; the encoder must end on them as usual, and
-        // its stop sequence begins with SIGTERM.
-        sigset_t ending;
-        sigemptyset(&ending);
-        sigaddset(&ending, SIGTERM);
-        sigaddset(&ending, SIGHUP);
-        ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
-        ::fexecve(descriptor, argv->pointers.data(), environ);
-        // Not started: the process's own start by the descriptor's name fails alike and
-        // reports why.
+        becomeEncoder(engine, passed, descriptor, argv->pointers.data());
     });
     process.start(QStringLiteral("/proc/self/fd/%1").arg(descriptor), arguments,
                   QIODevice::ReadOnly);
