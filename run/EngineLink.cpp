@@ -4,6 +4,7 @@
 #include "contract/RuntimeFolder.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -21,10 +22,8 @@ EngineLink::EngineLink(QObject* parent) : QObject(parent)
 {
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(kDefaultConnectTimeoutMs);
-    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
-        m_engine.end(kEngineEndBoundMs);
-        failRun(QStringLiteral("the engine did not answer"));
-    });
+    connect(&m_connectTimer, &QTimer::timeout, this,
+            [this] { failRun(QStringLiteral("the engine did not answer")); });
     m_runBound.setSingleShot(true);
     connect(&m_runBound, &QTimer::timeout, this,
             [this] { failRun(QStringLiteral("the engine ran past the job's time bound")); });
@@ -157,8 +156,32 @@ void EngineLink::connectionClosed()
         failRun(QStringLiteral("the engine ended without reporting the end of the run"));
 }
 
+bool EngineLink::endEngineProcess(int boundMs)
+{
+    if (!m_engine.end(boundMs))
+        return false;
+    removeAbandonedStopEndpoint();
+    return true;
+}
+
+// An engine ended from outside leaves its stop endpoint, which nobody listens on any more;
+// one that answers belongs to a live engine and stays.
+void EngineLink::removeAbandonedStopEndpoint() const
+{
+    const QString endpoint =
+        m_runtimeFolder + QLatin1Char('/') + QLatin1String(EngineProtocol::kStopEndpoint);
+    QLocalSocket probe;
+    probe.connectToServer(endpoint);
+    if (!probe.waitForConnected(kEngineEndBoundMs) &&
+        probe.error() == QLocalSocket::ConnectionRefusedError)
+        QFile::remove(endpoint);
+}
+
+// The run is given up: its engine, should it still be there, goes with its encoder, so that
+// it neither writes on nor stands in the next engine's way.
 void EngineLink::failRun(const QString& why)
 {
+    endEngineProcess(kEngineEndBoundMs);
     const bool held = m_held;
     endRun();
     if (held)

@@ -58,9 +58,10 @@ public:
     void setConnectTimeout(int ms) { m_connectTimer.setInterval(ms); }
 
     // The engine process of the last run that connected (0: none), and ending it with its
-    // encoder when it does not answer (see EngineProcess::end).
+    // encoder when it does not answer (see EngineProcess::end): true once it is gone, and
+    // then the stop endpoint it could not remove is gone too.
     qint64 engineProcessId() const { return m_engine.processId(); }
-    bool endEngineProcess(int boundMs) { return m_engine.end(boundMs); }
+    bool endEngineProcess(int boundMs);
 
 Q_SIGNALS:
     void message(int wParam, int lParam);
@@ -68,6 +69,7 @@ Q_SIGNALS:
 
 private:
     void listen();
+    void removeAbandonedStopEndpoint() const;
     void acceptConnections();
     void readReports();
     void connectionClosed();

@@ -32,7 +32,9 @@ void EngineProcess::adopt(int socketDescriptor)
     struct ucred peer {
     };
     socklen_t size = sizeof peer;
-    if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid <= 0)
+    // This program reaching its own channel is no engine, and never one to end.
+    if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        peer.pid <= 0 || peer.pid == ::getpid())
         return;
     m_pidfd = openProcess(peer.pid);
     if (m_pidfd >= 0)

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void stopRightAfterConvertLeavesNothing();
     void stopEndsAHungEngine();
     void aBatchRunBesideTheWindowNamesAroundIt();
+    void anEngineKilledMidFileLeavesNothing();
     void aFileThatFailsIsNotDone();
     void aTruncatedFileLeavesNothingAndSaysWhy();
     void aPipeInPlaceOfASourceFails();
@@ -329,6 +330,34 @@ void TestWindowBatch::aBatchRunBesideTheWindowNamesAroundIt()
         QVERIFY2(qAbs(output.duration - 30) < 0.5, qPrintable(Media::describe(output)));
 }
 
+// The engine killed mid-file (kill -9, the out-of-memory killer): the row fails, and neither
+// its encoder, nor the file it was writing, nor its stop endpoint is left behind.
+void TestWindowBatch::anEngineKilledMidFileLeavesNothing()
+{
+    WindowSession& w = *m_window;
+    QVERIFY(w.add({media("long.flv")}, kProbeBoundMs));
+    chooseIphone640();
+    const QString folder = outputFolder("killed");
+    QDir().mkpath(folder);
+    w.shell().folderChoices.append(folder);
+    w.click(kBrowseButton);
+    w.shell().boxAnswers = {QMessageBox::Ok};
+    w.pressConvert();
+    QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{".long.partial.mp4"}, kBatchBoundMs);
+    const qint64 engine = w.dlg().run().engineLink().engineProcessId();
+    QVERIFY(engine > 0);
+    const qint64 group = ::getpgid(pid_t(engine));
+    QVERIFY(group > 0);
+    QVERIFY(QFileInfo::exists(stopEndpoint()));
+
+    QCOMPARE(::kill(pid_t(engine), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Failed"), kBatchBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.dlg().run().batch().m_bConverting, kBatchBoundMs);
+    QVERIFY2(entries(folder).isEmpty(), qPrintable(entries(folder).join(", ")));
+    QVERIFY(!QFileInfo::exists(stopEndpoint()));
+    QTRY_VERIFY_WITH_TIMEOUT(encodersRunning(group).isEmpty(), 5000);
+}
+
 // An engine that hangs (here: stopped by a signal) does not answer Stop: after the bound the
 // window ends it and its encoder, removes the partial output, and only then shows "Stopped";
 // the next Convert works.
@@ -357,6 +386,7 @@ void TestWindowBatch::stopEndsAHungEngine()
     w.pressConvert();
     QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
     QVERIFY2(entries(folder).isEmpty(), qPrintable(entries(folder).join(", ")));
+    QVERIFY(!QFileInfo::exists(stopEndpoint()));
     QVERIFY(!dlg.run().batch().m_bConverting);
     // Neither the engine nor its encoder is left (an ended process may still wait a moment
     // to be reaped by whoever adopted it).
