@@ -108,6 +108,8 @@ private:
     QString stopEndpoint() const { return m_sandbox.runtimeFolder() + "/reelpress/kodex2"; }
     // Chooses "iPhone (H.264)" at 640x480: slow enough here for progress to show.
     void chooseIphone640();
+    // Lists long.flv, chooses iPhone 640x480 and picks folder (made here) for the output.
+    bool listLongClipFor(const QString& folder);
     // Processes of this user running the encoder's work copy.
     QList<qint64> encodersRunning(qint64 group) const;
 
@@ -143,6 +145,17 @@ void TestWindowBatch::chooseIphone640()
     m_window->choose(kOutputTypeList, kOutputTypeMp4);
     m_window->choose(kVideoFormatList, kIphoneH264);
     m_window->choose(kFrameSizeList, kSize640x480);
+}
+
+bool TestWindowBatch::listLongClipFor(const QString& folder)
+{
+    WindowSession& w = *m_window;
+    if (!w.add({media("long.flv")}, kProbeBoundMs) || !QDir().mkpath(folder))
+        return false;
+    chooseIphone640();
+    w.shell().folderChoices.append(folder);
+    w.click(kBrowseButton);
+    return true;
 }
 
 void TestWindowBatch::wholeBatchFromTheWindow()
@@ -224,12 +237,8 @@ void TestWindowBatch::stopEndsTheRunningFile()
 {
     WindowSession& w = *m_window;
     CClipmillDlg& dlg = w.dlg();
-    QVERIFY(w.add({media("long.flv")}, kProbeBoundMs));
-    chooseIphone640();
     const QString folder = outputFolder("stopped");
-    QDir().mkpath(folder);
-    w.shell().folderChoices.append(folder);
-    w.click(kBrowseButton);
+    QVERIFY(listLongClipFor(folder));
     w.pressConvert();
     QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Stop"));
     QVERIFY(!dlg.control(kAddButton)->isEnabled());
@@ -251,12 +260,8 @@ void TestWindowBatch::stopEndsTheRunningFile()
 void TestWindowBatch::stopRightAfterConvertLeavesNothing()
 {
     WindowSession& w = *m_window;
-    QVERIFY(w.add({media("long.flv")}, kProbeBoundMs));
-    chooseIphone640();
     const QString folder = outputFolder("stopped at once");
-    QDir().mkpath(folder);
-    w.shell().folderChoices.append(folder);
-    w.click(kBrowseButton);
+    QVERIFY(listLongClipFor(folder));
     w.pressConvert();
     w.pressConvert();
     QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
@@ -293,12 +298,8 @@ QList<qint64> TestWindowBatch::encodersRunning(qint64 group) const
 void TestWindowBatch::aBatchRunBesideTheWindowNamesAroundIt()
 {
     WindowSession& w = *m_window;
-    QVERIFY(w.add({media("long.flv")}, kProbeBoundMs));
-    chooseIphone640();
     const QString folder = outputFolder("shared");
-    QDir().mkpath(folder);
-    w.shell().folderChoices.append(folder);
-    w.click(kBrowseButton);
+    QVERIFY(listLongClipFor(folder));
     w.shell().boxAnswers = {QMessageBox::No};
     w.pressConvert();
     QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{".long.partial.mp4"}, kBatchBoundMs);
@@ -335,12 +336,8 @@ void TestWindowBatch::aBatchRunBesideTheWindowNamesAroundIt()
 void TestWindowBatch::anEngineKilledMidFileLeavesNothing()
 {
     WindowSession& w = *m_window;
-    QVERIFY(w.add({media("long.flv")}, kProbeBoundMs));
-    chooseIphone640();
     const QString folder = outputFolder("killed");
-    QDir().mkpath(folder);
-    w.shell().folderChoices.append(folder);
-    w.click(kBrowseButton);
+    QVERIFY(listLongClipFor(folder));
     w.shell().boxAnswers = {QMessageBox::Ok};
     w.pressConvert();
     QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{".long.partial.mp4"}, kBatchBoundMs);
@@ -365,12 +362,8 @@ void TestWindowBatch::stopEndsAHungEngine()
 {
     WindowSession& w = *m_window;
     CClipmillDlg& dlg = w.dlg();
-    QVERIFY(w.add({media("long.flv")}, kProbeBoundMs));
-    chooseIphone640();
     const QString folder = outputFolder("hung");
-    QDir().mkpath(folder);
-    w.shell().folderChoices.append(folder);
-    w.click(kBrowseButton);
+    QVERIFY(listLongClipFor(folder));
     w.pressConvert();
     QTRY_VERIFY_WITH_TIMEOUT(kPercent.match(w.cell(0, kFileStatus)).hasMatch(), kBatchBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(!entries(folder).isEmpty(), kBatchBoundMs);
