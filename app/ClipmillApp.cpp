@@ -62,7 +62,7 @@ int CClipmillApp::InitInstance(const QStringList& files)
     if (!files.isEmpty()) {
         // Once the window shows, so that a file that fails is reported over it.
         QMetaObject::invokeMethod(
-            &dlg, [&dlg, files] { dlg.AddSources(files); }, Qt::QueuedConnection);
+            &dlg, [&dlg, files] { dlg.addSources(files); }, Qt::QueuedConnection);
     }
     dlg.exec();
     return 0;

@@ -12,6 +12,8 @@
 #include "profiles/ProfileLists.h"
 #include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
+#include "run/BatchModel.h"
+#include "run/BatchViews.h"
 #include "sources/SourceColumns.h"
 
 #include <QComboBox>
@@ -26,7 +28,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <QWindow>
 
@@ -52,10 +54,16 @@ CClipmillDlg::CClipmillDlg(Shell& shell, QWidget* parent)
     const QString programFolder = WorkFolders::programFolder(m_shell.programFilePath());
     const WriteLocations::Places places = WriteLocations::forProgramFolder(programFolder);
     WriteLocations::createFolders(places);
-    m_strOptionFile = places.settingsFile;
-    m_run =
-        new WindowRun(*this, programFolder, WorkFolders::workFolder(), places.bitmapFolder, this);
-    WireMessageMap();
+    m_optionFile = places.settingsFile;
+    m_run = new WindowRun(m_shell, m_shell, programFolder, WorkFolders::workFolder(),
+                          places.bitmapFolder, this);
+    // Both lists show the run's batch: its listed rows, and every row in its data forms; the
+    // columns and their headers are the batch's.
+    m_listFiles->setModel(new ListedSources(&m_run->model(), m_listFiles));
+    m_listFiles->setItemDelegateForColumn(kFileStatus, new StatusCellDelegate(m_listFiles));
+    m_listData->setModel(new SourceDataTable(&m_run->model(), m_listData));
+    wireMessageMap();
+    connectRun();
     // Start-up goes on without a work copy; only the engine runs fail then. The line on the
     // standard error names where the image was looked for, as the window itself says nothing.
     if (!m_run->prepareWorkCopy())
@@ -63,7 +71,7 @@ CClipmillDlg::CClipmillDlg(Shell& shell, QWidget* parent)
                  qUtf8Printable(m_run->storedImage()));
 
     QString outputDir =
-        ProfileFile::readText(OptionFile(), OptionKeys::kOptions, OptionKeys::kDirectory, {})
+        ProfileFile::readText(optionFile(), OptionKeys::kOptions, OptionKeys::kDirectory, {})
             .trimmed();
     // A folder that is gone (a moved copy of the program names its old place) is no folder:
     // this copy's own default takes its place.
@@ -81,9 +89,9 @@ QWidget* CClipmillDlg::control(int id) const
     return ::control(this, id);
 }
 
-QString CClipmillDlg::OptionFile() const
+QString CClipmillDlg::optionFile() const
 {
-    return m_strOptionFile;
+    return m_optionFile;
 }
 
 void CClipmillDlg::DoDataExchange()
@@ -95,8 +103,8 @@ void CClipmillDlg::DoDataExchange()
     m_progress = qobject_cast<QProgressBar*>(control(ControlId::kProgress));
     m_editOutputDir = qobject_cast<QLineEdit*>(control(ControlId::kOutputFolder));
     m_staticTime = qobject_cast<QLabel*>(control(ControlId::kTime));
-    m_listFiles = qobject_cast<QTreeWidget*>(control(ControlId::kFileList));
-    m_listData = qobject_cast<QTreeWidget*>(control(ControlId::kDataTable));
+    m_listFiles = qobject_cast<QTreeView*>(control(ControlId::kFileList));
+    m_listData = qobject_cast<QTreeView*>(control(ControlId::kDataTable));
     m_editWidth = qobject_cast<QLineEdit*>(control(ControlId::kWidth));
     m_editHeight = qobject_cast<QLineEdit*>(control(ControlId::kHeight));
     m_comboChannels = qobject_cast<QComboBox*>(control(ControlId::kChannels));
@@ -112,7 +120,7 @@ void CClipmillDlg::DoDataExchange()
 // action, the keyboard and the mouse all do the same. The mouse press, sizing and closing
 // arrive as the window's own events (closing: ClipmillDlgClosing.cpp); Qt draws the
 // minimised window's icon from the window icon.
-void CClipmillDlg::WireMessageMap()
+void CClipmillDlg::wireMessageMap()
 {
     auto clicked = [this](int id, void (CClipmillDlg::*handler)()) {
         connect(qobject_cast<QAbstractButton*>(control(id)), &QAbstractButton::clicked, this,
@@ -185,15 +193,15 @@ bool CClipmillDlg::OnInitDialog()
     m_comboOutputType->setCurrentIndex(kStartOutputType);
     FillOutputTypeOptions();
 
-    InsertColumns();
+    insertColumns();
     m_staticTime->clear();
 
     m_layout.AttachParent(this);
     for (const AnchorRegistration& r : MainWindowAnchors::kRegistrations)
         m_layout.AddControl(r.controlId, r.flags);
 
-    const QString ini = OptionFile();
-    SetOuterSize({ProfileFile::readInt(ini, OptionKeys::kStatus, OptionKeys::kWidth,
+    const QString ini = optionFile();
+    setOuterSize({ProfileFile::readInt(ini, OptionKeys::kStatus, OptionKeys::kWidth,
                                        OptionKeys::kDefaultWidth),
                   ProfileFile::readInt(ini, OptionKeys::kStatus, OptionKeys::kHeight,
                                        OptionKeys::kDefaultHeight)});
@@ -213,9 +221,9 @@ bool CClipmillDlg::OnInitDialog()
     return true;
 }
 
-void CClipmillDlg::InsertColumns()
+void CClipmillDlg::insertColumns()
 {
-    const QString ini = OptionFile();
+    const QString ini = optionFile();
     std::array<int, 5> widths{};
     for (size_t i = 0; i < widths.size(); ++i)
         widths[i] = ProfileFile::readInt(ini, OptionKeys::kStatus, OptionKeys::kColumnWidthKeys[i],
@@ -224,34 +232,25 @@ void CClipmillDlg::InsertColumns()
     m_listFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listFiles->setAllColumnsShowFocus(true);
 
-    auto insert = [](QTreeWidget* list, const QStringList& headers, auto widthOf) {
-        list->setColumnCount(int(headers.size()));
-        list->setHeaderLabels(headers);
+    auto insert = [](QTreeView* list, auto widthOf) {
         QHeaderView* header = list->header();
         header->setMinimumSectionSize(0); // a column stored as 0 wide starts hidden
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        for (int i = 0; i < headers.size(); ++i)
+        for (int i = 0; i < list->model()->columnCount(); ++i)
             header->resizeSection(i, widthOf(i));
     };
-    insert(m_listFiles,
-           {QStringLiteral("FLV Video"), QStringLiteral("Duration"), QStringLiteral("Start"),
-            QStringLiteral("End"), QStringLiteral("Status")},
-           [&widths](int i) { return widths[size_t(i)]; });
-    m_listFiles->setItemDelegateForColumn(kFileStatus, new StatusCellDelegate(m_listFiles));
-    insert(m_listData,
-           {QStringLiteral("full path"), QStringLiteral("duration"), QStringLiteral("start"),
-            QStringLiteral("end")},
-           [](int) { return 10; });
+    insert(m_listFiles, [&widths](int i) { return widths[size_t(i)]; });
+    insert(m_listData, [](int) { return 10; });
 }
 
-QSize CClipmillDlg::OuterSize() const
+QSize CClipmillDlg::outerSize() const
 {
     return WindowFrame::outerSize(size());
 }
 
 // The user cannot resize the window: its size comes from the settings alone, no larger than
 // the screen's free area (a stored size is only a number someone wrote).
-void CClipmillDlg::SetOuterSize(const QSize& outer)
+void CClipmillDlg::setOuterSize(const QSize& outer)
 {
     const QScreen* where = screen();
     setFixedSize(WindowFrame::clientSize(where ? outer.boundedTo(where->availableGeometry().size())
@@ -261,7 +260,7 @@ void CClipmillDlg::SetOuterSize(const QSize& outer)
 void CClipmillDlg::OnLogoClick()
 {
     const QUrl page(
-        ProfileFile::readText(OptionFile(), OptionKeys::kOptions, OptionKeys::kHomepage,
+        ProfileFile::readText(optionFile(), OptionKeys::kOptions, OptionKeys::kHomepage,
                               qobject_cast<QLabel*>(control(ControlId::kVendorAddress))->text()));
     // Only a web page: the settings file is shared, and other schemes can start programs.
     if (page.isValid() &&

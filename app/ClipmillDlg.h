@@ -13,7 +13,7 @@ class QLineEdit;
 class QProgressBar;
 class QRadioButton;
 class QSlider;
-class QTreeWidget;
+class QTreeView;
 class Shell;
 struct ConversionSettings;
 
@@ -21,10 +21,11 @@ struct ConversionSettings;
 // of this folder: ClipmillDlg.cpp (start-up, window upkeep), ClipmillDlgClosing.cpp,
 // ClipmillDlgProfiles.cpp (the option controls), ClipmillDlgConvert.cpp (Convert/Stop, the
 // locking of the controls, the output folder), ClipmillDlgSources.cpp (the source list and
-// trimming) and ClipmillDlgRun.cpp (what the run shows in the window). The probe chain, the
-// batch, the engine and Stop are the window's run (run/WindowRun), which the window shows
-// and hands clicks to; the decisions themselves live in profiles/, run/ and sources/.
-class CClipmillDlg : public QDialog, private WindowRun::Window
+// trimming) and ClipmillDlgRun.cpp (the run's signals, connected to what shows them). The
+// batch's rows, the probe chain, the engine and Stop are the window's run (run/WindowRun,
+// its rows in run/BatchModel), which the window shows and hands clicks to; the decisions
+// themselves live in profiles/, run/ and sources/.
+class CClipmillDlg : public QDialog
 {
     Q_OBJECT
 
@@ -32,8 +33,9 @@ public:
     explicit CClipmillDlg(Shell& shell, QWidget* parent = nullptr);
     ~CClipmillDlg() override;
 
-    // The child carrying a numeric control ID (1000 upward), or nullptr.
+    // The child carrying a numeric control ID (ControlId, 1000 upward), or nullptr.
     QWidget* control(int id) const;
+    template <class T> T* control(int id) const { return qobject_cast<T*>(control(id)); }
 
     // --- start-up, closing, window upkeep ---
     bool OnInitDialog();
@@ -44,18 +46,14 @@ public:
     void OnSize();
     void OnLButtonDown();
     // The window's outer size, frame included, as "Width" and "Height" store it.
-    QSize OuterSize() const;
+    QSize outerSize() const;
 
     // --- option controls ---
     void FillOutputTypeOptions();
     void FillMp4FormatOptions();
     void ApplyFrameSizeChoice();
     void SyncQualitySlider();
-    ConversionSettings CurrentSettings() const;
-    // The engine command text (UTF-8) for the job in row m_nCurrentJob (see run()), with
-    // the controls' settings; empty when the selected output type or MP4 device choice has
-    // no command.
-    QByteArray BuildCommand(const QString& sourcePath, const QString& outputPath) const;
+    ConversionSettings currentSettings() const;
     void OnOutputTypeChange();
     void OnVideoFormatChange();
     void OnFrameSizeChange();
@@ -64,9 +62,8 @@ public:
     void OnOriginalSize();
 
     // --- engine runs: the window's run does them ---
-    // The run, to read (its batch, its folders, its engine link).
+    // The run, to read (its batch and rows, its folders, its engine link).
     const WindowRun& run() const { return *m_run; }
-    void OnEngineMessage(int wParam, int lParam);
     void OnConvert();
     void EnableControls(bool enable, bool relabel);
     void OnBrowseOutput();
@@ -75,8 +72,8 @@ public:
     void OnAdd();
     // Also the way in for files handed over from outside; false when Add is locked.
     bool OnDropFiles(const QStringList& paths);
-    // Files picked or dropped: pending in the data table until their probes list them.
-    void AddSources(const QStringList& paths);
+    // Files picked or dropped: pending in the batch until their probes list them.
+    void addSources(const QStringList& paths);
     void OnRemove();
     void OnClear();
     void OnEdit();
@@ -92,37 +89,24 @@ protected:
 private:
     // --- start-up, closing ---
     void DoDataExchange();
-    void WireMessageMap();
+    void wireMessageMap();
     bool SaveStateOnClose();
-    void InsertColumns();
-    void SetOuterSize(const QSize& outer);
-    void EndDialog(int result);
-    QString OptionFile() const;
-    bool m_bEnding = false; // the dialog is ending; a close event now only confirms it
+    void insertColumns();
+    void setOuterSize(const QSize& outer);
+    void endDialog(int result);
+    QString optionFile() const;
+    bool m_ending = false; // the dialog is ending; a close event now only confirms it
 
-    QString m_strOptionFile; // option.ini: beside the program, or the user's own when installed
-    QString m_strAddFolder;  // where the last Add picked its files
+    QString m_optionFile; // option.ini: beside the program, or the user's own when installed
+    QString m_addFolder;  // where the last Add picked its files
 
-    // --- what the run shows (ClipmillDlgRun.cpp) ---
-    int sourceCount() const override;
-    int listedCount() const override;
-    QString sourcePath(int row) const override;
-    JobRow jobRow(int row) const override;
-    void listProbed(int row, int duration) override;
-    void dropPending(int row) override;
-    QString shownStatus(int row) const override;
-    void showStatus(int row, const QString& status) override;
-    QString shownReason(int row) const override;
-    void showReason(int row, const QString& reason) override;
-    void showBatchLength(int seconds) override;
-    void showPosition(int seconds) override;
-    void showTime(const QString& text) override;
-    void showActivity(WindowRun::Activity activity) override;
-    void tell(const QString& text, const QString& caption, WindowRun::Notice notice) override;
-    bool ask(const QString& text, const QString& caption) override;
-    void openFolder(const QString& folder) override;
-    bool startProgram(const QString& program, qint64* processId) override;
-    quint32 tickCount() override;
+    // --- the run's signals and what shows them (ClipmillDlgRun.cpp) ---
+    void connectRun();
+    void showActivity(WindowRun::Activity activity);
+    void showNotice(const QString& text, const QString& caption, WindowRun::Notice notice);
+    void askQuestion(const QString& text, const QString& caption);
+    // The listed rows selected in the file list, lowest first.
+    QList<int> selectedRows() const;
 
     CControlPos m_layout;
     QIcon m_hIcon;
@@ -130,8 +114,8 @@ private:
     WindowRun* m_run = nullptr; // the probe chain, the batch, the engine and Stop
     WindowRun::Activity m_shownActivity = WindowRun::Activity::Idle;
 
-public:
-    // The controls, in the designed order; the user's side of the window.
+    // The controls, in the designed order; the user's side of the window. Tests reach them
+    // by their IDs, as a person reaches them by place.
     QSlider* m_sliderQuality = nullptr;
     QRadioButton* m_radioCustom = nullptr;
     QRadioButton* m_radioOriginal = nullptr;
@@ -139,8 +123,8 @@ public:
     QProgressBar* m_progress = nullptr;
     QLineEdit* m_editOutputDir = nullptr;
     QLabel* m_staticTime = nullptr;
-    QTreeWidget* m_listFiles = nullptr;
-    QTreeWidget* m_listData = nullptr;
+    QTreeView* m_listFiles = nullptr; // the listed rows of the batch
+    QTreeView* m_listData = nullptr;  // every row of the batch, in its data forms
     QLineEdit* m_editWidth = nullptr;
     QLineEdit* m_editHeight = nullptr;
     QComboBox* m_comboChannels = nullptr;

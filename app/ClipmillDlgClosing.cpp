@@ -8,7 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 // Every way of closing runs this first; false while a batch runs, and then nothing is
 // written and the work copy stays.
@@ -20,10 +20,10 @@ bool CClipmillDlg::SaveStateOnClose()
         return false;
     }
     m_run->endForClosing(); // a probe under way: the window leaves no engine behind
-    const QString ini = OptionFile();
+    const QString ini = optionFile();
     if (!isMinimized()) {
         // A minimised window has no size worth keeping; the stored one stays.
-        const QSize outer = OuterSize();
+        const QSize outer = outerSize();
         ProfileFile::writeText(ini, OptionKeys::kStatus, OptionKeys::kWidth,
                                QString::number(outer.width()));
         ProfileFile::writeText(ini, OptionKeys::kStatus, OptionKeys::kHeight,
@@ -40,13 +40,13 @@ bool CClipmillDlg::SaveStateOnClose()
 void CClipmillDlg::OnOK()
 {
     if (SaveStateOnClose())
-        EndDialog(QDialog::Accepted);
+        endDialog(QDialog::Accepted);
 }
 
 void CClipmillDlg::OnCancel()
 {
     if (SaveStateOnClose())
-        EndDialog(QDialog::Rejected);
+        endDialog(QDialog::Rejected);
 }
 
 // The close button saves, then ends the dialog as Escape does (which saves once more).
@@ -56,9 +56,9 @@ void CClipmillDlg::OnClose()
         OnCancel();
 }
 
-void CClipmillDlg::EndDialog(int result)
+void CClipmillDlg::endDialog(int result)
 {
-    m_bEnding = true;
+    m_ending = true;
     done(result);
 }
 
@@ -84,9 +84,9 @@ void CClipmillDlg::keyPressEvent(QKeyEvent* event)
 
 void CClipmillDlg::closeEvent(QCloseEvent* event)
 {
-    if (!m_bEnding)
+    if (!m_ending)
         OnClose();
-    if (m_bEnding)
+    if (m_ending)
         event->accept();
     else
         event->ignore();

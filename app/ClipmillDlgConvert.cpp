@@ -30,12 +30,7 @@ constexpr std::array<int, 9> kBatchEditingControls{
 void CClipmillDlg::OnConvert()
 {
     m_run->convertOrStop(
-        {m_editOutputDir->text(), m_editWidth->text(), m_editHeight->text(), CurrentSettings()});
-}
-
-void CClipmillDlg::OnEngineMessage(int wParam, int lParam)
-{
-    m_run->engineReport(wParam, lParam);
+        {m_editOutputDir->text(), m_editWidth->text(), m_editHeight->text(), currentSettings()});
 }
 
 void CClipmillDlg::EnableControls(bool enable, bool relabel)

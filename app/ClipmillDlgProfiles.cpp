@@ -116,7 +116,7 @@ void CClipmillDlg::SyncQualitySlider()
     m_sliderQuality->setValue(m_comboQuality->currentIndex());
 }
 
-ConversionSettings CClipmillDlg::CurrentSettings() const
+ConversionSettings CClipmillDlg::currentSettings() const
 {
     ConversionSettings settings;
     settings.outputType = m_comboOutputType->currentIndex();
@@ -127,11 +127,6 @@ ConversionSettings CClipmillDlg::CurrentSettings() const
     settings.bitrateText = m_comboQuality->currentText();
     settings.channels = m_comboChannels->currentIndex();
     return settings;
-}
-
-QByteArray CClipmillDlg::BuildCommand(const QString& sourcePath, const QString& outputPath) const
-{
-    return m_run->commandFor(CurrentSettings(), sourcePath, outputPath);
 }
 
 void CClipmillDlg::OnOutputTypeChange()

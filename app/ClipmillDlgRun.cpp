@@ -1,105 +1,34 @@
-// What the window's run shows in the window: the rows of the two tables, the progress, the
-// locked controls; and its messages and engine starts, which go through the seam.
+// What the window's run tells, connected to what shows it: the progress bar, the time text,
+// the locked controls, the messages and the question at a batch's end, which go through the
+// seam. The rows reach both lists through the batch model's own signals.
 #include "app/ClipmillDlg.h"
 
 #include "app/Shell.h"
-#include "sources/FormatSeconds.h"
-#include "sources/SourceColumns.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
 
-int CClipmillDlg::sourceCount() const
+void CClipmillDlg::connectRun()
 {
-    return m_listData->topLevelItemCount();
-}
-
-int CClipmillDlg::listedCount() const
-{
-    return m_listFiles->topLevelItemCount();
-}
-
-QString CClipmillDlg::sourcePath(int row) const
-{
-    const QTreeWidgetItem* data = m_listData->topLevelItem(row);
-    return data ? data->text(kDataPath) : QString();
-}
-
-JobRow CClipmillDlg::jobRow(int row) const
-{
-    JobRow job;
-    if (const QTreeWidgetItem* data = m_listData->topLevelItem(row)) {
-        job.durationText = data->text(kDataDuration);
-        job.startText = data->text(kDataStart);
-        job.endText = data->text(kDataEnd);
-    }
-    return job;
-}
-
-void CClipmillDlg::listProbed(int row, int duration)
-{
-    QTreeWidgetItem* data = m_listData->topLevelItem(row);
-    const QString seconds = QString::asprintf("%d", duration);
-    data->setText(kDataDuration, seconds);
-    data->setText(kDataStart, QStringLiteral("0"));
-    data->setText(kDataEnd, seconds);
-    auto* listed = new QTreeWidgetItem;
-    listed->setText(kFilePath, data->text(kDataPath));
-    listed->setText(kFileDuration, FormatSeconds(duration));
-    listed->setText(kFileStart, QStringLiteral("00:00:00"));
-    listed->setText(kFileEnd, FormatSeconds(duration));
-    listed->setText(kFileStatus, QStringLiteral("Ready"));
-    m_listFiles->insertTopLevelItem(row, listed);
-}
-
-void CClipmillDlg::dropPending(int row)
-{
-    delete m_listData->takeTopLevelItem(row);
-}
-
-QString CClipmillDlg::shownStatus(int row) const
-{
-    const QTreeWidgetItem* item = m_listFiles->topLevelItem(row);
-    return item ? item->text(kFileStatus) : QString();
-}
-
-void CClipmillDlg::showStatus(int row, const QString& status)
-{
-    if (QTreeWidgetItem* item = m_listFiles->topLevelItem(row))
-        item->setText(kFileStatus, status);
-}
-
-QString CClipmillDlg::shownReason(int row) const
-{
-    const QTreeWidgetItem* item = m_listFiles->topLevelItem(row);
-    return item ? item->toolTip(kFileStatus) : QString();
-}
-
-void CClipmillDlg::showReason(int row, const QString& reason)
-{
-    if (QTreeWidgetItem* item = m_listFiles->topLevelItem(row))
-        item->setToolTip(kFileStatus, reason);
-}
-
-void CClipmillDlg::showBatchLength(int seconds)
-{
-    m_progress->setRange(0, seconds);
-    m_progress->setValue(0);
-}
-
-void CClipmillDlg::showPosition(int seconds)
-{
+    connect(m_run, &WindowRun::batchLengthChanged, this, [this](int seconds) {
+        m_progress->setRange(0, seconds);
+        m_progress->setValue(0);
+    });
     // The bar stays full for a position past the batch's end, as the Win32 bar does.
-    m_progress->setValue(std::clamp(seconds, m_progress->minimum(), m_progress->maximum()));
-}
-
-void CClipmillDlg::showTime(const QString& text)
-{
-    m_staticTime->setText(text);
+    connect(m_run, &WindowRun::positionChanged, this, [this](int seconds) {
+        m_progress->setValue(std::clamp(seconds, m_progress->minimum(), m_progress->maximum()));
+    });
+    connect(m_run, &WindowRun::timeTextChanged, m_staticTime, &QLabel::setText);
+    connect(m_run, &WindowRun::activityChanged, this, &CClipmillDlg::showActivity);
+    connect(m_run, &WindowRun::noticeDue, this, &CClipmillDlg::showNotice);
+    connect(m_run, &WindowRun::questionDue, this, &CClipmillDlg::askQuestion);
+    connect(m_run, &WindowRun::folderOpenRequested, this,
+            [this](const QString& folder) { m_shell.openUrl(QUrl::fromLocalFile(folder)); });
 }
 
 // Convert reads Stop through a batch and Start after it; a probe chain locks it instead.
@@ -124,7 +53,7 @@ void CClipmillDlg::showActivity(WindowRun::Activity activity)
     }
 }
 
-void CClipmillDlg::tell(const QString& text, const QString& caption, WindowRun::Notice notice)
+void CClipmillDlg::showNotice(const QString& text, const QString& caption, WindowRun::Notice notice)
 {
     m_shell.messageBox(this, text, caption,
                        notice == WindowRun::Notice::Warning ? QMessageBox::Warning
@@ -132,23 +61,18 @@ void CClipmillDlg::tell(const QString& text, const QString& caption, WindowRun::
                        QMessageBox::Ok);
 }
 
-bool CClipmillDlg::ask(const QString& text, const QString& caption)
+void CClipmillDlg::askQuestion(const QString& text, const QString& caption)
 {
-    return m_shell.messageBox(this, text, caption, QMessageBox::Question,
-                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    const bool yes = m_shell.messageBox(this, text, caption, QMessageBox::Question,
+                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    m_run->answerQuestion(yes);
 }
 
-void CClipmillDlg::openFolder(const QString& folder)
+QList<int> CClipmillDlg::selectedRows() const
 {
-    m_shell.openUrl(QUrl::fromLocalFile(folder));
-}
-
-bool CClipmillDlg::startProgram(const QString& program, qint64* processId)
-{
-    return m_shell.startDetached(program, processId);
-}
-
-quint32 CClipmillDlg::tickCount()
-{
-    return m_shell.tickCount();
+    QList<int> rows;
+    for (const QModelIndex& index : m_listFiles->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }

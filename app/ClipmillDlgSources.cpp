@@ -2,22 +2,21 @@
 
 #include "app/Shell.h"
 #include "resources/ControlIds.h"
+#include "run/BatchModel.h"
 #include "sources/RangeDialog.h"
-#include "sources/SourceTables.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTreeWidget>
 
 // The chooser starts where the last Add picked its files, in the home folder the first time.
 void CClipmillDlg::OnAdd()
 {
     const QStringList picked =
         m_shell.openFileNames(this, QStringLiteral("Flv Files (*.flv)"),
-                              m_strAddFolder.isEmpty() ? QDir::homePath() : m_strAddFolder);
+                              m_addFolder.isEmpty() ? QDir::homePath() : m_addFolder);
     if (!picked.isEmpty())
-        m_strAddFolder = QFileInfo(picked.first()).absolutePath();
-    AddSources(picked);
+        m_addFolder = QFileInfo(picked.first()).absolutePath();
+    addSources(picked);
 }
 
 // Files dropped on the list come in as if picked with Add.
@@ -25,42 +24,39 @@ bool CClipmillDlg::OnDropFiles(const QStringList& paths)
 {
     if (!control(ControlId::kAdd)->isEnabled())
         return false;
-    AddSources(paths);
+    addSources(paths);
     return true;
 }
 
-void CClipmillDlg::AddSources(const QStringList& paths)
+void CClipmillDlg::addSources(const QStringList& paths)
 {
-    if (paths.isEmpty())
-        return;
-    SourceTables tables(m_listFiles, m_listData);
-    for (const QString& path : paths)
-        tables.appendPending(path); // listed only once its probe succeeds
-    m_run->probePending();
+    m_run->addSources(paths);
 }
 
+// Remove is locked while files wait for their probes; only listed rows are selected.
 void CClipmillDlg::OnRemove()
 {
-    SourceTables(m_listFiles, m_listData).removeSelected();
+    m_run->model().removeListed(selectedRows());
 }
 
 void CClipmillDlg::OnClear()
 {
-    SourceTables(m_listFiles, m_listData).clear();
+    m_run->model().clear();
 }
 
 void CClipmillDlg::OnEdit()
 {
-    SourceTables tables(m_listFiles, m_listData);
-    if (tables.listedCount() == 0)
+    BatchModel& batch = m_run->model();
+    if (batch.listedCount() == 0)
         return;
-    const int row = tables.firstSelectedRow();
-    if (row < 0) {
+    const QList<int> selected = selectedRows();
+    if (selected.isEmpty()) {
         m_shell.messageBox(this, QStringLiteral("Please select a file"), QStringLiteral("Warning"),
                            QMessageBox::Warning, QMessageBox::Ok);
         return;
     }
-    const SourceRow source = tables.row(row);
+    const int row = selected.first();
+    const BatchModel::Source& source = batch.source(row);
     CRangeDialog dlg(this);
     dlg.m_strFile = source.path;
     dlg.m_nDuration = source.duration;
@@ -69,7 +65,7 @@ void CClipmillDlg::OnEdit()
     if (dlg.DoModal([this](QDialog& modal) { return m_shell.execDialog(modal); }) !=
         QDialog::Accepted)
         return;
-    tables.writeTrim(row, dlg.m_nStart, dlg.m_nEnd);
+    batch.setTrim(row, dlg.m_nStart, dlg.m_nEnd);
 }
 
 void CClipmillDlg::OnDblclkFileList()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "run/ProgramStart.h"
+#include "run/TickClock.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -11,11 +14,10 @@ class QWidget;
 // Everything modal or outside the window goes through this seam: message boxes, the
 // file and folder choosers, running a nested dialog, opening folders and web pages,
 // starting the engine, the program's own path and the millisecond clock. Tests script it.
-class Shell
+// The engine's start and the clock are the services the window's run is given.
+class Shell : public ProgramStart, public TickClock
 {
 public:
-    virtual ~Shell() = default;
-
     // Full path of the running program file.
     virtual QString programFilePath() = 0;
 
@@ -34,11 +36,4 @@ public:
     virtual int execDialog(QDialog& dialog) = 0;
 
     virtual void openUrl(const QUrl& url) = 0;
-
-    // Starts a program detached, with no arguments; false when it cannot be started.
-    // processId is the started process's id, 0 when it is not known.
-    virtual bool startDetached(const QString& program, qint64* processId) = 0;
-
-    // A monotonic millisecond tick count; only differences between two reads matter.
-    virtual quint32 tickCount() = 0;
 };

@@ -9,7 +9,8 @@
 //                     <program folder> <output folder> <file.flv>...
 #include "app/ClipmillDlg.h"
 #include "bench/BenchShell.h"
-#include "sources/SourceColumns.h"
+#include "resources/ControlIds.h"
+#include "run/BatchModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
-#include <QTreeWidget>
 #include <cstdio>
 #include <functional>
 #include <sys/prctl.h>
@@ -27,9 +27,6 @@
 namespace
 {
 
-constexpr int kAddButton = 1000;
-constexpr int kBrowseButton = 1008;
-constexpr int kConvertButton = 1010;
 constexpr int kBoundMs = 30 * 60 * 1000;
 
 // Runs the event loop until done() holds; false when the bound passes first.
@@ -108,19 +105,21 @@ int main(int argc, char** argv)
     dlg.show();
     if (outputType >= 0) {
         // As the list does when the user picks an entry.
-        dlg.m_comboOutputType->setCurrentIndex(outputType);
-        Q_EMIT dlg.m_comboOutputType->activated(outputType);
+        auto* outputTypes = dlg.control<QComboBox>(ControlId::kOutputType);
+        outputTypes->setCurrentIndex(outputType);
+        Q_EMIT outputTypes->activated(outputType);
     }
 
     QElapsedTimer phase;
     phase.start();
-    press(dlg, kAddButton);
+    press(dlg, ControlId::kAdd);
+    const BatchModel& batch = dlg.run().model();
     const bool probed = runUntil([&] {
-        return dlg.control(kAddButton)->isEnabled() &&
-               dlg.m_listFiles->topLevelItemCount() == dlg.m_listData->topLevelItemCount();
+        return dlg.control(ControlId::kAdd)->isEnabled() &&
+               batch.listedCount() == batch.sourceCount();
     });
     const qint64 probeMs = phase.elapsed();
-    if (!probed || dlg.m_listFiles->topLevelItemCount() != args.size() - 3) {
+    if (!probed || batch.listedCount() != args.size() - 3) {
         std::fprintf(stderr, "probing failed: %s\n", qPrintable(shell.warnings.join("; ")));
         return 1;
     }
@@ -129,23 +128,23 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    press(dlg, kBrowseButton);
+    press(dlg, ControlId::kBrowseOutput);
     const Processor before = processorOnceAllEnded();
     phase.restart();
-    press(dlg, kConvertButton);
+    press(dlg, ControlId::kConvert);
     const bool converted = runUntil([&] { return shell.completed; });
     const qint64 convertMs = phase.elapsed();
     const Processor after = processorOnceAllEnded();
     int done = 0;
-    for (int row = 0; row < dlg.m_listFiles->topLevelItemCount(); ++row)
-        done += dlg.m_listFiles->topLevelItem(row)->text(kFileStatus) == QLatin1String("Done");
+    for (int row = 0; row < batch.listedCount(); ++row)
+        done += batch.source(row).state == BatchModel::State::Done;
     rusage window{};
     ::getrusage(RUSAGE_SELF, &window);
     std::printf("probe_ms %lld\nconvert_ms %lld\nconvert_window_cpu_ms %lld\n"
                 "convert_engines_cpu_ms %lld\nwindow_rss_kb %ld\ndone %d\n",
                 probeMs, convertMs, after.window - before.window, after.engines - before.engines,
                 window.ru_maxrss, done);
-    if (!converted || done != dlg.m_listFiles->topLevelItemCount()) {
+    if (!converted || done != batch.listedCount()) {
         std::fprintf(stderr, "the batch did not complete: %s\n",
                      qPrintable(shell.warnings.join("; ")));
         return 1;

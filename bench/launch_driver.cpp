@@ -32,17 +32,17 @@ double timeLaunch(CClipmillDlg& dlg, const QString& source)
 {
     QEventLoop loop;
     bool reported = false;
-    const auto report =
-        QObject::connect(&dlg.run().engineLink(), &EngineLink::message, &loop, [&](int, int) {
-            reported = true;
-            loop.quit();
-        });
+    const auto report = QObject::connect(&dlg.run().engineLink(), &EngineLink::message, &loop,
+                                         [&](const EngineProtocol::Message&) {
+                                             reported = true;
+                                             loop.quit();
+                                         });
     const auto failure = QObject::connect(&dlg.run().engineLink(), &EngineLink::runFailed, &loop,
                                           [&] { loop.quit(); });
     QTimer::singleShot(kBoundMs, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
-    dlg.AddSources({source});
+    dlg.addSources({source});
     loop.exec();
     const double ms = clock.nsecsElapsed() / 1e6;
     QObject::disconnect(report);

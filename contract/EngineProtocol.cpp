@@ -5,8 +5,8 @@ namespace EngineProtocol
 
 QByteArray formatMessage(const Message& message)
 {
-    return QByteArray::number(WM_ENGINE) + ' ' + QByteArray::number(message.wParam) + ' ' +
-           QByteArray::number(message.lParam) + '\n';
+    return QByteArray::number(WM_ENGINE) + ' ' + QByteArray::number(message.code) + ' ' +
+           QByteArray::number(message.value) + '\n';
 }
 
 std::optional<Message> parseMessage(const QByteArray& line)

@@ -5,7 +5,7 @@
 #include <optional>
 
 // What the window and the engine say to each other: the hand-off file's names and the
-// one-line messages of the channel ("1224 <wParam> <lParam>\n").
+// one-line messages of the channel ("1224 <wParam> <lParam>\n", a Message's code and value).
 namespace EngineProtocol
 {
 
@@ -44,10 +44,12 @@ inline constexpr int kProbeRunBoundMs = 30000;
 // Longest channel line accepted; anything longer is dropped whole.
 inline constexpr qsizetype kMaxLineLength = 256;
 
+// One message of the channel: its code (ENGINE_PROGRESS, ENGINE_DONE, ENGINE_STOP) and the
+// value it carries (seconds converted, the end value).
 struct Message {
-    int wParam = 0;
-    int lParam = 0;
-    bool operator==(const Message& o) const { return wParam == o.wParam && lParam == o.lParam; }
+    int code = 0;
+    int value = 0;
+    bool operator==(const Message& o) const { return code == o.code && value == o.value; }
     bool operator!=(const Message& o) const { return !(*this == o); }
 };
 

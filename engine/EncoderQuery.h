@@ -28,7 +28,6 @@ public:
                const QList<int>& passedDescriptors);
     // Ends a query under way; finished() does not follow.
     void abort();
-    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
 Q_SIGNALS:
     // Once per start: what the encoder wrote, empty when it could not start or ran too long.

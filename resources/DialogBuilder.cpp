@@ -16,7 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace
 {
@@ -57,15 +57,16 @@ QWidget* makeWidget(const ControlTemplate& c, QWidget* parent)
         return b;
     }
     case ControlKind::ListView: {
-        auto* v = new QTreeWidget(parent);
+        // A view: the rows it shows are a model's.
+        auto* v = new QTreeView(parent);
         v->setRootIsDecorated(false);
         v->setUniformRowHeights(true);
         v->setSortingEnabled(false);
+        v->setItemsExpandable(false);
         v->setAllColumnsShowFocus(true);
         v->setSelectionMode(QAbstractItemView::ExtendedSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        v->setColumnCount(0);
         v->header()->setStretchLastSection(false);
         v->header()->setSectionsMovable(false);
         return v;

@@ -28,7 +28,7 @@ void BatchRun::beginBatch(const QList<int>& jobLengths, quint32 startTick)
     m_state.m_nCurrentJob = 0;
     m_state.m_dwStartTick = startTick;
     m_outputKeys.clear();
-    m_nFailedJobs = 0;
+    m_failedJobs = 0;
 }
 
 void BatchRun::beginJob(int jobDuration)
@@ -48,12 +48,12 @@ void BatchRun::endBatch()
     m_state.m_bConverting = false;
 }
 
-BatchRun::Report BatchRun::classify(int wParam) const
+BatchRun::Report BatchRun::classify(int code) const
 {
     using namespace EngineProtocol;
-    if (wParam == ENGINE_PROGRESS)
+    if (code == ENGINE_PROGRESS)
         return Report::Progress;
-    if (wParam == ENGINE_DONE)
+    if (code == ENGINE_DONE)
         return m_state.m_bProbing ? Report::ProbeEnd : Report::JobEnd;
     return Report::Ignored;
 }
@@ -80,7 +80,7 @@ BatchRun::JobEnd BatchRun::endJob(int endValue, int rowCount)
     end.row = m_state.m_nCurrentJob;
     end.failed = endValue < 0;
     if (end.failed)
-        ++m_nFailedJobs;
+        ++m_failedJobs;
     m_state.m_nDoneSeconds = saturatedSum(m_state.m_nDoneSeconds, m_state.m_nJobDuration);
     end.doneSeconds = m_state.m_nDoneSeconds;
     m_state.m_nCurrentJob += 1;
@@ -91,13 +91,13 @@ BatchRun::JobEnd BatchRun::endJob(int endValue, int rowCount)
 
 BatchRun::Completion BatchRun::completion(int rowCount, const QString& outputFolder) const
 {
-    if (m_nFailedJobs >= rowCount)
+    if (m_failedJobs >= rowCount)
         return {QStringLiteral("No file has been converted."), false};
     const QString head =
-        m_nFailedJobs == 0
+        m_failedJobs == 0
             ? QStringLiteral("All files have been converted and saved to:")
             : QStringLiteral("%1 of %2 files failed to convert. The others have been saved to:")
-                  .arg(m_nFailedJobs)
+                  .arg(m_failedJobs)
                   .arg(rowCount);
     return {head + QStringLiteral("\r\n\r\n") + outputFolder +
                 QStringLiteral("\r\n\r\nOpen the folder now?"),

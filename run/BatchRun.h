@@ -35,7 +35,7 @@ public:
     // The batch ended on Stop or came to its end.
     void endBatch();
 
-    Report classify(int wParam) const;
+    Report classify(int code) const;
     // The report of a position inside the running job; nothing outside a batch.
     std::optional<ProgressReport> progress(int jobPosition, quint32 nowTick);
     // The end of the running job, a negative value meaning failure.
@@ -73,5 +73,5 @@ public:
 private:
     State m_state;
     QStringList m_outputKeys; // outputs named so far in the running batch
-    int m_nFailedJobs = 0;
+    int m_failedJobs = 0;
 };

@@ -11,13 +11,6 @@
 
 #include <climits>
 
-namespace
-{
-
-constexpr int kEngineEndBoundMs = 1000;
-
-} // namespace
-
 EngineLink::EngineLink(QObject* parent) : QObject(parent)
 {
     m_connectTimer.setSingleShot(true);
@@ -137,10 +130,10 @@ void EngineLink::readReports()
         if (!report)
             continue;
         const bool held = m_held;
-        if (report->wParam == EngineProtocol::ENGINE_DONE)
+        if (report->code == EngineProtocol::ENGINE_DONE)
             endRun();
         if (!held)
-            Q_EMIT message(report->wParam, report->lParam);
+            Q_EMIT message(*report);
         // The window may have ended this run, or begun the next, while handling it.
         if (m_runId != run || !m_running)
             return;

@@ -13,7 +13,7 @@ class QLocalSocket;
 // The window's end of the engine channel: it listens on the window's socket "w<W>" in the
 // runtime folder and follows one engine run at a time. A run begins when the window
 // launches the engine; the first connection of the owner after that belongs to the run,
-// and each of its well-formed reports is handed on as message(wParam, lParam), in order,
+// and each of its well-formed reports is handed on as message(), in order,
 // on the thread of the link. The end report closes the run. A run whose engine never
 // connects within the bound, that outlasts its own bound, or whose connection closes before
 // the end report, ends with runFailed(). Nothing of a run that was ended, held, stopped or
@@ -24,6 +24,8 @@ class EngineLink : public QObject
 
 public:
     static constexpr int kDefaultConnectTimeoutMs = 15000;
+    // How long an engine that is ended from here may take to be gone.
+    static constexpr int kEngineEndBoundMs = 1000;
 
     explicit EngineLink(QObject* parent = nullptr);
     ~EngineLink() override;
@@ -64,7 +66,7 @@ public:
     bool endEngineProcess(int boundMs);
 
 Q_SIGNALS:
-    void message(int wParam, int lParam);
+    void message(const EngineProtocol::Message& report);
     void runFailed();
 
 private:

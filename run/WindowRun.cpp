@@ -9,10 +9,13 @@
 #include "contract/WorkFolders.h"
 #include "profiles/CommandBuilders.h"
 #include "profiles/ProfileCatalogue.h"
+#include "run/BatchModel.h"
 #include "run/EngineLink.h"
 #include "run/EngineStop.h"
 #include "run/FrameSizeRules.h"
 #include "run/ProbeCommand.h"
+#include "run/ProgramStart.h"
+#include "run/TickClock.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -24,23 +27,22 @@ using namespace EngineProtocol;
 namespace
 {
 
-const QString kFailed = QStringLiteral("Failed");
 const QString kWarning = QStringLiteral("Warning");
-// How long a killed engine may take to be gone.
-constexpr int kEngineEndBoundMs = 1000;
 
 } // namespace
 
-WindowRun::WindowRun(Window& window, const QString& programFolder, const QString& workFolder,
-                     const QString& bitmapFolder, QObject* parent)
-    : QObject(parent), m_window(window), m_engineLink(new EngineLink(this)),
-      m_engineStop(new EngineStop(this)), m_strAppDir(programFolder), m_strWorkDir(workFolder),
+WindowRun::WindowRun(ProgramStart& programStart, TickClock& clock, const QString& programFolder,
+                     const QString& workFolder, const QString& bitmapFolder, QObject* parent)
+    : QObject(parent), m_programStart(programStart), m_clock(clock), m_model(new BatchModel(this)),
+      m_engineLink(new EngineLink(this)), m_engineStop(new EngineStop(this)),
+      m_strAppDir(programFolder), m_strWorkDir(workFolder),
       m_strWorkDll(workFolder + QLatin1String(kEncoderWorkCopy)),
-      m_strAppDll(programFolder + QLatin1String(kEncoderWorkCopy)), m_strBitmapDir(bitmapFolder)
+      m_strAppDll(programFolder + QLatin1String(kEncoderWorkCopy)), m_bitmapFolder(bitmapFolder)
 {
     connect(m_engineLink, &EngineLink::message, this, &WindowRun::engineReport);
-    connect(m_engineLink, &EngineLink::runFailed, this,
-            [this] { engineReport(ENGINE_DONE, kRunFailed); });
+    connect(m_engineLink, &EngineLink::runFailed, this, [this] {
+        engineReport({ENGINE_DONE, kRunFailed});
+    });
     connect(m_engineStop, &EngineStop::finished, this, &WindowRun::finishStop);
 }
 
@@ -50,7 +52,7 @@ WindowRun::Activity WindowRun::activity() const
 {
     if (m_batch.state().m_bConverting)
         return Activity::Converting;
-    return m_bChainActive ? Activity::Probing : Activity::Idle;
+    return m_chainActive ? Activity::Probing : Activity::Idle;
 }
 
 bool WindowRun::stopPending() const
@@ -88,10 +90,13 @@ QString WindowRun::runLogPath() const
 // --- the probe chain: one engine run per pending file, which proves that its first frame
 // decodes and learns its length before the file is listed ---
 
-void WindowRun::probePending()
+void WindowRun::addSources(const QStringList& paths)
 {
-    m_bChainActive = true;
-    m_window.showActivity(activity());
+    if (paths.isEmpty())
+        return;
+    m_model->appendPending(paths);
+    m_chainActive = true;
+    Q_EMIT activityChanged(activity());
     queueProbe();
 }
 
@@ -105,35 +110,35 @@ void WindowRun::queueProbe()
 void WindowRun::probeNext()
 {
     // Closed meanwhile, or an engine run is under way: the chain goes on after it.
-    if (m_bClosing || !m_bChainActive || m_batch.state().m_bConverting || m_engineLink->runAlive())
+    if (m_closing || !m_chainActive || m_batch.state().m_bConverting || m_engineLink->runAlive())
         return;
-    const int pending = m_window.listedCount();
-    if (pending >= m_window.sourceCount()) {
-        m_bChainActive = false;
-        m_bEngineFailureShown = false;
-        m_window.showActivity(activity());
+    const int pending = m_model->listedCount();
+    if (pending >= m_model->sourceCount()) {
+        m_chainActive = false;
+        m_engineFailureShown = false;
+        Q_EMIT activityChanged(activity());
         return;
     }
-    m_strProbeBitmap = probeBitmapPath(m_strBitmapDir, m_batch.beginProbe());
+    m_strProbeBitmap = probeBitmapPath(m_bitmapFolder, m_batch.beginProbe());
     QFile::remove(m_strProbeBitmap);
-    launchEngine(probeCommand(m_strWorkDll, m_window.sourcePath(pending), m_strProbeBitmap));
+    launchEngine(probeCommand(m_strWorkDll, m_model->source(pending).path, m_strProbeBitmap));
 }
 
 void WindowRun::probeEnd(int duration)
 {
-    const int row = m_window.listedCount();
-    if (row >= m_window.sourceCount())
+    const int row = m_model->listedCount();
+    if (row >= m_model->sourceCount())
         return;
     const QImage firstFrame = duration > 0 ? QImage(m_strProbeBitmap) : QImage();
     if (firstFrame.width() < 1 || firstFrame.height() < 1) {
         // An engine that could not be started has said so once already.
-        if (!m_bEngineStartFailed)
-            m_window.tell(QStringLiteral("Failed to load: ") + m_window.sourcePath(row), kWarning,
-                          Notice::Information);
-        m_window.dropPending(row);
+        if (!m_engineStartFailed)
+            Q_EMIT noticeDue(QStringLiteral("Failed to load: ") + m_model->source(row).path,
+                             kWarning, Notice::Information);
+        m_model->dropPending(row);
     } else {
         QFile::remove(m_strProbeBitmap);
-        m_window.listProbed(row, duration);
+        m_model->listProbed(row, duration);
     }
     queueProbe();
 }
@@ -143,7 +148,7 @@ void WindowRun::probeEnd(int duration)
 void WindowRun::convertOrStop(const BatchRequest& request)
 {
     if (m_batch.state().m_bConverting) {
-        if (m_engineStop->isPending())
+        if (m_engineStop->isPending() || m_questionDue)
             return;
         // Whatever the engine still says about this run is dropped; the window waits for its
         // answer in its event loop.
@@ -153,70 +158,56 @@ void WindowRun::convertOrStop(const BatchRequest& request)
         return;
     }
 
-    if (m_window.listedCount() == 0) {
-        m_window.tell(QStringLiteral("No video file added!"), kWarning, Notice::Information);
+    if (m_model->listedCount() == 0) {
+        Q_EMIT noticeDue(QStringLiteral("No video file added!"), kWarning, Notice::Information);
         return;
     }
     m_strOutputDir = WorkFolders::withTrailingSeparator(request.outputFolderText);
     if (m_strOutputDir == QString(QLatin1Char(kPathSeparator)) ||
         !QFileInfo(m_strOutputDir).isDir()) {
-        m_window.tell(QStringLiteral("The output directory does not exists!"), kWarning,
-                      Notice::Information);
+        Q_EMIT noticeDue(QStringLiteral("The output directory does not exists!"), kWarning,
+                         Notice::Information);
         return;
     }
     const QString refusal =
         frameSizeRefusal(leadingNumber(request.widthText), leadingNumber(request.heightText));
     if (!refusal.isNull()) {
-        m_window.tell(refusal, kWarning, Notice::Warning);
+        Q_EMIT noticeDue(refusal, kWarning, Notice::Warning);
         return;
     }
 
     m_settings = request.settings;
     QList<int> lengths;
-    for (int row = 0; row < m_window.listedCount(); ++row) {
-        const JobRow job = m_window.jobRow(row);
-        lengths << leadingNumber(job.endText) - leadingNumber(job.startText);
-    }
-    m_batch.beginBatch(lengths, m_window.tickCount());
-    m_window.showBatchLength(m_batch.state().m_nTotalSeconds);
-    m_window.showActivity(activity());
+    for (int row = 0; row < m_model->listedCount(); ++row)
+        lengths << m_model->jobLength(row);
+    m_batch.beginBatch(lengths, m_clock.tickCount());
+    Q_EMIT batchLengthChanged(m_batch.state().m_nTotalSeconds);
+    Q_EMIT activityChanged(activity());
     startJob(0);
-}
-
-QByteArray WindowRun::commandFor(const ConversionSettings& settings, const QString& sourcePath,
-                                 const QString& outputPath) const
-{
-    const JobRow row = m_batch.state().m_nCurrentJob < m_window.sourceCount()
-                           ? m_window.jobRow(m_batch.state().m_nCurrentJob)
-                           : JobRow();
-    return buildConversionCommand(settings, row, m_strWorkDll, sourcePath, outputPath);
 }
 
 QString WindowRun::outputPathFor(const QString& sourcePath)
 {
-    QStringList sources;
-    for (int row = 0; row < m_window.sourceCount(); ++row)
-        sources << m_window.sourcePath(row);
     return m_batch.nameOutput(
-        sourcePath, sources, m_strOutputDir,
+        sourcePath, m_model->sourcePaths(), m_strOutputDir,
         ProfileCatalogue::outputExtension(m_settings.outputType, m_settings.videoFormat));
 }
 
 void WindowRun::startJob(int row)
 {
-    const QString sourcePath = m_window.sourcePath(row);
+    const QString sourcePath = m_model->source(row).path;
     const QString outputPath = outputPathFor(sourcePath);
     QFile::remove(outputPath);
-    const QByteArray command = commandFor(m_settings, sourcePath, outputPath);
-    const JobRow job = m_window.jobRow(row);
-    m_batch.beginJob(leadingNumber(job.endText) - leadingNumber(job.startText));
+    const QByteArray command = buildConversionCommand(m_settings, m_model->jobRow(row),
+                                                      m_strWorkDll, sourcePath, outputPath);
+    m_batch.beginJob(m_model->jobLength(row));
     noteJobStart(outputPath);
     launchEngine(command);
 }
 
 void WindowRun::launchEngine(const QByteArray& commandText)
 {
-    m_bEngineStartFailed = false;
+    m_engineStartFailed = false;
     const bool probing = m_batch.state().m_bProbing;
     // A probe that hangs (a source that never ends) fails after its bound.
     m_engineLink->beginRun(probing ? kProbeRunBoundMs : 0);
@@ -232,7 +223,7 @@ void WindowRun::launchEngine(const QByteArray& commandText)
         // The engine would find no job, or an old one.
         reportStartFailure(QStringLiteral("The job could not be handed to the engine:\r\n\r\n") +
                            handOff);
-    } else if (qint64 engine = 0; !m_window.startProgram(program, &engine)) {
+    } else if (qint64 engine = 0; !m_programStart.startDetached(program, &engine)) {
         reportStartFailure((QFileInfo::exists(program)
                                 ? QStringLiteral("The engine program could not be started:\r\n\r\n")
                                 : QStringLiteral("The engine program is missing:\r\n\r\n")) +
@@ -246,26 +237,26 @@ void WindowRun::launchEngine(const QByteArray& commandText)
 // engine would; the message is shown once per batch or probe chain.
 void WindowRun::reportStartFailure(const QString& reason)
 {
-    m_bEngineStartFailed = true;
-    if (!m_bEngineFailureShown) {
-        m_bEngineFailureShown = true;
-        m_window.tell(reason, kWarning, Notice::Warning);
+    m_engineStartFailed = true;
+    if (!m_engineFailureShown) {
+        m_engineFailureShown = true;
+        Q_EMIT noticeDue(reason, kWarning, Notice::Warning);
     }
     m_engineLink->failRunLater(
         QString(reason).replace(QLatin1String("\r\n\r\n"), QLatin1String(" ")));
 }
 
-void WindowRun::engineReport(int wParam, int lParam)
+void WindowRun::engineReport(const Message& report)
 {
-    switch (m_batch.classify(wParam)) {
+    switch (m_batch.classify(report.code)) {
     case BatchRun::Report::Progress:
-        progressStep(lParam);
+        progressStep(report.value);
         return;
     case BatchRun::Report::ProbeEnd:
-        probeEnd(lParam);
+        probeEnd(report.value);
         return;
     case BatchRun::Report::JobEnd:
-        jobEnd(lParam);
+        jobEnd(report.value);
         return;
     case BatchRun::Report::Ignored:
         return;
@@ -274,24 +265,23 @@ void WindowRun::engineReport(int wParam, int lParam)
 
 void WindowRun::progressStep(int jobPosition)
 {
-    const std::optional<ProgressReport> report =
-        m_batch.progress(jobPosition, m_window.tickCount());
+    const std::optional<ProgressReport> report = m_batch.progress(jobPosition, m_clock.tickCount());
     if (!report)
         return;
-    m_window.showStatus(m_batch.state().m_nCurrentJob, QString::asprintf("%d%%", report->percent));
-    m_window.showPosition(report->position);
+    m_model->setProgress(m_batch.state().m_nCurrentJob, report->percent);
+    Q_EMIT positionChanged(report->position);
     if (report->timeText)
-        m_window.showTime(*report->timeText);
+        Q_EMIT timeTextChanged(*report->timeText);
 }
 
 // A failed job's row reads "Failed" and the batch goes on.
 void WindowRun::jobEnd(int endValue)
 {
-    const BatchRun::JobEnd end = m_batch.endJob(endValue, m_window.listedCount());
-    m_window.showStatus(end.row, end.failed ? kFailed : QStringLiteral("Done"));
+    const BatchRun::JobEnd end = m_batch.endJob(endValue, m_model->listedCount());
+    m_model->setState(end.row, end.failed ? BatchModel::State::Failed : BatchModel::State::Done);
     if (end.failed)
         jobFailed(end.row);
-    m_window.showPosition(end.doneSeconds);
+    Q_EMIT positionChanged(end.doneSeconds);
     if (end.next)
         startJob(*end.next);
     else
@@ -301,12 +291,30 @@ void WindowRun::jobEnd(int endValue)
 void WindowRun::completeBatch()
 {
     const BatchRun::Completion completion =
-        m_batch.completion(m_window.listedCount(), m_strOutputDir);
+        m_batch.completion(m_model->listedCount(), m_strOutputDir);
     const QString caption = QStringLiteral("Conversion Completed");
-    if (!completion.offersFolder)
-        m_window.tell(completion.text, caption, Notice::Warning);
-    else if (m_window.ask(completion.text, caption))
-        m_window.openFolder(m_strOutputDir);
+    if (!completion.offersFolder) {
+        Q_EMIT noticeDue(completion.text, caption, Notice::Warning);
+        endCompletedBatch();
+        return;
+    }
+    // The batch still runs, its controls locked, until the window has its answer.
+    m_questionDue = true;
+    Q_EMIT questionDue(completion.text, caption);
+}
+
+void WindowRun::answerQuestion(bool yes)
+{
+    if (!m_questionDue)
+        return;
+    m_questionDue = false;
+    if (yes)
+        Q_EMIT folderOpenRequested(m_strOutputDir);
+    endCompletedBatch();
+}
+
+void WindowRun::endCompletedBatch()
+{
     m_batch.endBatch();
     backToIdle();
 }
@@ -316,24 +324,24 @@ void WindowRun::completeBatch()
 // partial output removed here, before the row reads "Stopped".
 void WindowRun::finishStop(bool answered)
 {
-    if (!answered && m_engineLink->endEngineProcess(kEngineEndBoundMs))
-        OutputClaim::removeAbandoned(m_strJobOutput);
+    if (!answered && m_engineLink->endEngineProcess(EngineLink::kEngineEndBoundMs))
+        OutputClaim::removeAbandoned(m_jobOutput);
     m_engineLink->endRun();
     const int row = m_batch.state().m_nCurrentJob;
     m_batch.endBatch();
     backToIdle();
-    m_window.showStatus(row, QStringLiteral("Stopped"));
+    m_model->setState(row, BatchModel::State::Stopped);
     Q_EMIT stopFinished();
 }
 
 void WindowRun::backToIdle()
 {
-    if (m_bChainActive)
+    if (m_chainActive)
         queueProbe(); // files added during the batch
-    m_window.showActivity(activity());
-    m_window.showPosition(0);
-    m_window.showTime(QStringLiteral("00:00:00"));
-    m_bEngineFailureShown = false;
+    Q_EMIT activityChanged(activity());
+    Q_EMIT positionChanged(0);
+    Q_EMIT timeTextChanged(QStringLiteral("00:00:00"));
+    m_engineFailureShown = false;
 }
 
 // --- failed jobs: the output goes, and the Status cell's tooltip says why ---
@@ -343,32 +351,31 @@ void WindowRun::noteJobStart(const QString& outputPath)
     const int row = m_batch.state().m_nCurrentJob;
     if (row == 0)
         m_runLog.forgetAwaited();
-    m_strJobOutput = outputPath;
-    m_nRunLogMark = m_runLog.mark(runLogPath());
+    m_jobOutput = outputPath;
+    m_runLogMark = m_runLog.mark(runLogPath());
     // The reason of an earlier failure goes with it.
-    if (row < m_window.listedCount() && !m_window.shownReason(row).isEmpty())
-        m_window.showReason(row, QString());
+    m_model->setReason(row, QString());
 }
 
 // A failed job's engine removed what it wrote, unless it died first: then it is removed here.
 // The output's own name never held any of it.
 void WindowRun::jobFailed(int row)
 {
-    OutputClaim::removeAbandoned(m_strJobOutput);
-    if (row >= m_window.listedCount())
+    OutputClaim::removeAbandoned(m_jobOutput);
+    if (row >= m_model->listedCount())
         return;
     if (const QString lost = m_engineLink->failure(); !lost.isEmpty()) {
-        m_window.showReason(row, lost);
+        m_model->setReason(row, lost);
         return;
     }
     // The engine's own report: its log names why, in the entry it writes right after.
-    m_window.showReason(row, QStringLiteral("the engine reported that the conversion failed"));
-    const QString source = m_window.sourcePath(row);
+    m_model->setReason(row, QStringLiteral("the engine reported that the conversion failed"));
+    const QString source = m_model->source(row).path;
     m_runLog.awaitReason(
-        runLogPath(), m_nRunLogMark, m_strJobOutput, [this, row, source](const QString& reason) {
-            if (row < m_window.listedCount() && m_window.sourcePath(row) == source &&
-                m_window.shownStatus(row) == kFailed)
-                m_window.showReason(row, reason);
+        runLogPath(), m_runLogMark, m_jobOutput, [this, row, source](const QString& reason) {
+            if (row < m_model->listedCount() && m_model->source(row).path == source &&
+                m_model->source(row).state == BatchModel::State::Failed)
+                m_model->setReason(row, reason);
         });
 }
 
@@ -378,7 +385,7 @@ void WindowRun::jobFailed(int row)
 // input meanwhile: the window is closing. What the run was writing is removed.
 void WindowRun::endForClosing()
 {
-    m_bClosing = true;
+    m_closing = true;
     if (m_engineLink->runAlive()) {
         m_engineLink->holdRun();
         EngineStop stop;
@@ -394,12 +401,12 @@ void WindowRun::endForClosing()
             wait.exec(QEventLoop::ExcludeUserInputEvents);
         // As Stop does: an engine that did not answer goes with its encoder.
         if (!answered)
-            m_engineLink->endEngineProcess(kEngineEndBoundMs);
+            m_engineLink->endEngineProcess(EngineLink::kEngineEndBoundMs);
         m_engineLink->endRun();
         if (m_batch.state().m_bProbing)
             QFile::remove(m_strProbeBitmap);
         else
-            OutputClaim::removeAbandoned(m_strJobOutput);
+            OutputClaim::removeAbandoned(m_jobOutput);
     }
     QFile::remove(m_strWorkDll);
 }

@@ -1,23 +1,28 @@
 #pragma once
 
 #include "contract/CStringEntry.h"
+#include "contract/EngineProtocol.h"
 #include "profiles/ConversionSettings.h"
-#include "profiles/JobRow.h"
 #include "run/BatchRun.h"
 #include "run/EngineRunLog.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+class BatchModel;
 class EngineLink;
 class EngineStop;
+class ProgramStart;
+class TickClock;
 
-// The main window's runs, without widgets: the probe chain of added files, the batch, the
-// engine link, Stop, and why a job failed. The window lends it two things: its hidden data
-// table, the store of listed and pending files, and the seam for messages, starting the
-// engine and the clock. The run tells the window what changed (rows, progress, the batch's
-// end, which controls are locked); the window shows it and hands the user's clicks on.
+// The main window's runs, without widgets: the batch as data (the model both lists show),
+// the probe chain of added files, the batch's jobs, the engine link, Stop, and why a job
+// failed. It tells the window by signals what changed (the rows through the model's own;
+// progress, the time text, which controls are locked, messages and the question at the
+// batch's end); the window shows it, asks what is to be asked and hands the user's clicks
+// and answers on. Starting the engine and the clock are services it is given.
 class WindowRun : public QObject
 {
     Q_OBJECT
@@ -27,44 +32,9 @@ public:
     // control that feeds a job while probing, the Convert button among them; the same while
     // converting, where that button reads Stop and stays pressable.
     enum class Activity { Idle, Probing, Converting };
+    Q_ENUM(Activity)
     enum class Notice { Information, Warning };
-
-    // What the run needs of its window.
-    class Window
-    {
-    public:
-        virtual ~Window() = default;
-
-        // The store: rows of the data table, pending files (not yet probed) after the
-        // listed ones.
-        virtual int sourceCount() const = 0;
-        virtual int listedCount() const = 0;
-        virtual QString sourcePath(int row) const = 0;
-        virtual JobRow jobRow(int row) const = 0;
-        // A probe passed: the pending row's length is known and it is listed as "Ready".
-        virtual void listProbed(int row, int duration) = 0;
-        // A probe failed: the pending row goes.
-        virtual void dropPending(int row) = 0;
-
-        // The visible list's Status cell of a listed row, and its tooltip (the reason).
-        virtual QString shownStatus(int row) const = 0;
-        virtual void showStatus(int row, const QString& status) = 0;
-        virtual QString shownReason(int row) const = 0;
-        virtual void showReason(int row, const QString& reason) = 0;
-        // The progress bar over a batch of this many seconds, and its position.
-        virtual void showBatchLength(int seconds) = 0;
-        virtual void showPosition(int seconds) = 0;
-        virtual void showTime(const QString& text) = 0;
-        virtual void showActivity(Activity activity) = 0;
-
-        // The seam: a message with an OK button, a Yes/No question (true for Yes), the
-        // output folder opened, the engine program started, the millisecond clock.
-        virtual void tell(const QString& text, const QString& caption, Notice notice) = 0;
-        virtual bool ask(const QString& text, const QString& caption) = 0;
-        virtual void openFolder(const QString& folder) = 0;
-        virtual bool startProgram(const QString& program, qint64* processId) = 0;
-        virtual quint32 tickCount() = 0;
-    };
+    Q_ENUM(Notice)
 
     // What Convert takes from the window: the output folder's text, the width and height
     // texts, and the settings every job of the batch is built from.
@@ -77,8 +47,8 @@ public:
 
     // programFolder and workFolder end in a separator; bitmapFolder is where probe
     // pictures go, ending in one as well.
-    WindowRun(Window& window, const QString& programFolder, const QString& workFolder,
-              const QString& bitmapFolder, QObject* parent = nullptr);
+    WindowRun(ProgramStart& programStart, TickClock& clock, const QString& programFolder,
+              const QString& workFolder, const QString& bitmapFolder, QObject* parent = nullptr);
     ~WindowRun() override;
 
     // --- operations ---
@@ -87,27 +57,27 @@ public:
     bool prepareWorkCopy();
     // The output folder the window starts with.
     void startWithOutputFolder(const QString& folder);
-    // Files were appended to the store as pending rows: they are probed one by one, the
-    // first once the window is back in its event loop.
-    void probePending();
+    // Files picked or dropped: pending rows of the batch, probed one by one, the first once
+    // the window is back in its event loop; listed only once their probe passes.
+    void addSources(const QStringList& paths);
     // The Convert/Stop button.
     void convertOrStop(const BatchRequest& request);
+    // The window's answer to the question at the batch's end (questionDue): true for Yes,
+    // which opens the output folder.
+    void answerQuestion(bool yes);
     // A report of the engine of the run under way.
-    void engineReport(int wParam, int lParam);
+    void engineReport(const EngineProtocol::Message& report);
     // The window closes: the engine of a probe under way is ended (its picture removed),
     // no further engine starts, and the work copy goes.
     void endForClosing();
-
-    // The engine command of the job in the current row (see batch()), with these settings;
-    // empty when they have no command.
-    QByteArray commandFor(const ConversionSettings& settings, const QString& sourcePath,
-                          const QString& outputPath) const;
 
     // --- what the design names, to read ---
     Activity activity() const;
     // Stop was pressed and the engine's answer (or the bound) is awaited.
     bool stopPending() const;
     const BatchRun::State& batch() const { return m_batch.state(); }
+    // The batch's rows, which the window's lists show and its list operations change.
+    BatchModel& model() const { return *m_model; }
     QString programFolder() const { return m_strAppDir; }    // m_strAppDir
     QString workFolder() const { return m_strWorkDir; }      // m_strWorkDir
     QString workCopy() const { return m_strWorkDll; }        // m_strWorkDll
@@ -118,6 +88,17 @@ public:
     EngineLink& engineLink() const { return *m_engineLink; }
 
 Q_SIGNALS:
+    // The progress bar's scale (a batch of this many seconds), its position, the time text.
+    void batchLengthChanged(int seconds);
+    void positionChanged(int seconds);
+    void timeTextChanged(const QString& text);
+    void activityChanged(WindowRun::Activity activity);
+    // A message with an OK button is to be shown.
+    void noticeDue(const QString& text, const QString& caption, WindowRun::Notice notice);
+    // The batch came to its end and a Yes/No question is to be asked; the batch counts as
+    // running until answerQuestion() gives the answer.
+    void questionDue(const QString& text, const QString& caption);
+    void folderOpenRequested(const QString& folder);
     // A Stop came to its end: the row reads "Stopped" and the window is idle again.
     void stopFinished();
 
@@ -131,6 +112,7 @@ private:
     void progressStep(int jobPosition);
     void jobEnd(int endValue);
     void completeBatch();
+    void endCompletedBatch();
     void finishStop(bool answered);
     void backToIdle();
     void noteJobStart(const QString& outputPath);
@@ -139,7 +121,9 @@ private:
     QString restoreEncoder();
     QString runLogPath() const;
 
-    Window& m_window;
+    ProgramStart& m_programStart;
+    TickClock& m_clock;
+    BatchModel* m_model;
     BatchRun m_batch;
     ConversionSettings m_settings; // of the batch under way
     CStringEntry m_encoder;
@@ -151,14 +135,15 @@ private:
     QString m_strWorkDir;
     QString m_strWorkDll;
     QString m_strAppDll;
-    QString m_strBitmapDir;
+    QString m_bitmapFolder;
     QString m_strOutputDir;
     QString m_strProbeBitmap;
-    QString m_strJobOutput;   // output of the running job
-    qint64 m_nRunLogMark = 0; // where the engine's log ended when that job started
+    QString m_jobOutput;     // output of the running job
+    qint64 m_runLogMark = 0; // where the engine's log ended when that job started
 
-    bool m_bChainActive = false;        // added files wait for their probes
-    bool m_bClosing = false;            // the window closes: no engine starts any more
-    bool m_bEngineStartFailed = false;  // the run under way could not start its engine
-    bool m_bEngineFailureShown = false; // once per batch or probe chain
+    bool m_chainActive = false;        // added files wait for their probes
+    bool m_closing = false;            // the window closes: no engine starts any more
+    bool m_questionDue = false;        // the batch's end waits for the window's answer
+    bool m_engineStartFailed = false;  // the run under way could not start its engine
+    bool m_engineFailureShown = false; // once per batch or probe chain
 };

@@ -96,17 +96,17 @@ bool EngineRun::waitForExit(int timeoutMs)
     return exited;
 }
 
-bool EngineRun::waitForMessage(int wParam, int timeoutMs)
+bool EngineRun::waitForMessage(int code, int timeoutMs)
 {
-    return QTest::qWaitFor([this, wParam] { return !values(wParam).isEmpty(); }, timeoutMs);
+    return QTest::qWaitFor([this, code] { return !values(code).isEmpty(); }, timeoutMs);
 }
 
-QList<int> EngineRun::values(int wParam) const
+QList<int> EngineRun::values(int code) const
 {
     QList<int> v;
     for (const EngineProtocol::Message& m : m_messages) {
-        if (m.wParam == wParam)
-            v.append(m.lParam);
+        if (m.code == code)
+            v.append(m.value);
     }
     return v;
 }

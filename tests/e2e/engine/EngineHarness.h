@@ -28,7 +28,7 @@ public:
     void start(bool listen = true);
     // Bounded waits; false on timeout.
     bool waitForExit(int timeoutMs = 60000);
-    bool waitForMessage(int wParam, int timeoutMs);
+    bool waitForMessage(int code, int timeoutMs);
 
     int window() const { return m_window; }
     qint64 processId() const { return m_process.processId(); }
@@ -37,7 +37,7 @@ public:
     int exitCode() const { return m_process.exitCode(); }
     QByteArray standardError() const { return m_stderr; }
     const QList<EngineProtocol::Message>& messages() const { return m_messages; }
-    QList<int> values(int wParam) const;
+    QList<int> values(int code) const;
 
 private:
     void onConnection();

@@ -2,9 +2,11 @@
 
 #include "app/ClipmillDlg.h"
 #include "contract/ProfileFile.h"
+#include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
 #include "sources/RangeDialog.h"
 #include "sources/SourceColumns.h"
+#include "tests/support/BatchRows.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QAbstractButton>
@@ -14,16 +16,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace
 {
-
-constexpr int kAddButton = 1000;
-constexpr int kEditButton = 1003;
-constexpr int kBrowseButton = 1008;
-constexpr int kConvertButton = 1010;
-constexpr int kTrimOk = 1;
 
 // A time in seconds as the digits typed into an "hh:mm:ss" field.
 QString typedDigits(int seconds)
@@ -58,19 +54,23 @@ WindowSession::WindowSession(TestSandbox& sandbox, int outerHeight)
     m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
     m_dlg->OnInitDialog();
     m_dlg->show();
-    connect(m_dlg->m_listFiles, &QTreeWidget::itemChanged, this, &WindowSession::recordStatus);
+    connect(BatchRows::fileList(*m_dlg)->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (topLeft.column() <= kFileStatus && kFileStatus <= bottomRight.column())
+                    recordStatus(topLeft.row(), bottomRight.row());
+            });
 }
 
 WindowSession::~WindowSession() = default;
 
-void WindowSession::recordStatus(QTreeWidgetItem* item, int column)
+void WindowSession::recordStatus(int firstRow, int lastRow)
 {
-    if (column != kFileStatus)
-        return;
-    const int row = m_dlg->m_listFiles->indexOfTopLevelItem(item);
-    QStringList& history = m_statusHistory[row];
-    if (history.isEmpty() || history.last() != item->text(kFileStatus))
-        history.append(item->text(kFileStatus));
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const QString status = cell(row, kFileStatus);
+        QStringList& history = m_statusHistory[row];
+        if (history.isEmpty() || history.last() != status)
+            history.append(status);
+    }
 }
 
 void WindowSession::click(int id)
@@ -83,12 +83,12 @@ void WindowSession::click(int id)
 bool WindowSession::add(const QStringList& paths, int boundMs)
 {
     m_shell->fileChoices.append(paths);
-    click(kAddButton);
-    QWidget* addButton = m_dlg->control(kAddButton);
+    click(ControlId::kAdd);
+    QWidget* addButton = m_dlg->control(ControlId::kAdd);
     return QTest::qWaitFor(
         [&] {
-            return addButton->isEnabled() && m_dlg->m_listFiles->topLevelItemCount() ==
-                                                 m_dlg->m_listData->topLevelItemCount();
+            return addButton->isEnabled() && BatchRows::rowCount(BatchRows::fileList(*m_dlg)) ==
+                                                 BatchRows::rowCount(BatchRows::dataTable(*m_dlg));
         },
         boundMs);
 }
@@ -116,12 +116,12 @@ void WindowSession::typeInto(int editId, const QString& text)
 
 void WindowSession::trim(int row, int start, int end)
 {
-    QTreeWidget* list = m_dlg->m_listFiles;
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    QVERIFY(item);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-    QVERIFY(item->isSelected());
+    QTreeView* list = BatchRows::fileList(*m_dlg);
+    const QModelIndex item = list->model()->index(row, 0);
+    QVERIFY(item.isValid());
+    list->scrollTo(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    QVERIFY(list->selectionModel()->isRowSelected(row));
     bool asked = false;
     m_shell->onDialog = [&](QDialog& dialog) {
         asked = true;
@@ -129,10 +129,11 @@ void WindowSession::trim(int row, int start, int end)
         range.show();
         typeTime(range.m_editStart, start);
         typeTime(range.m_editEnd, end);
-        QTest::mouseClick(qobject_cast<QAbstractButton*>(control(&range, kTrimOk)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(control(&range, ControlId::kOk)),
+                          Qt::LeftButton);
         return range.result();
     };
-    click(kEditButton);
+    click(ControlId::kEdit);
     m_shell->onDialog = nullptr;
     QVERIFY(asked);
 }
@@ -141,10 +142,10 @@ bool WindowSession::convert(const QString& outputFolder, int boundMs)
 {
     QDir().mkpath(outputFolder);
     m_shell->folderChoices.append(outputFolder);
-    click(kBrowseButton);
+    click(ControlId::kBrowseOutput);
     const qsizetype completions = boxesCaptioned(QStringLiteral("Conversion Completed")).size();
     m_statusHistory.clear();
-    click(kConvertButton);
+    click(ControlId::kConvert);
     return QTest::qWaitFor(
         [&] {
             return !m_dlg->run().batch().m_bConverting &&
@@ -155,18 +156,17 @@ bool WindowSession::convert(const QString& outputFolder, int boundMs)
 
 void WindowSession::pressConvert()
 {
-    click(kConvertButton);
+    click(ControlId::kConvert);
 }
 
 int WindowSession::rowCount() const
 {
-    return m_dlg->m_listFiles->topLevelItemCount();
+    return BatchRows::rowCount(BatchRows::fileList(*m_dlg));
 }
 
 QString WindowSession::cell(int row, int column) const
 {
-    const QTreeWidgetItem* item = m_dlg->m_listFiles->topLevelItem(row);
-    return item ? item->text(column) : QString();
+    return row < rowCount() ? BatchRows::cell(BatchRows::fileList(*m_dlg), row, column) : QString();
 }
 
 QList<ScriptedShell::Box> WindowSession::boxesCaptioned(const QString& caption) const

@@ -9,7 +9,6 @@
 #include <memory>
 
 class CClipmillDlg;
-class QTreeWidgetItem;
 class TestSandbox;
 
 // The real main window in this test process. Its program folder holds the real engine and
@@ -50,7 +49,7 @@ public:
     QList<ScriptedShell::Box> boxesCaptioned(const QString& caption) const;
 
 private:
-    void recordStatus(QTreeWidgetItem* item, int column);
+    void recordStatus(int firstRow, int lastRow);
 
     std::unique_ptr<ScriptedShell> m_shell;
     std::unique_ptr<CClipmillDlg> m_dlg;

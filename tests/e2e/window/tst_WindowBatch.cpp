@@ -2,10 +2,12 @@
 // trimmed, percentages rising, rows turning "Done", the completion question, Stop, a file
 // that fails, and one file added twice.
 #include "app/ClipmillDlg.h"
+#include "resources/ControlIds.h"
 #include "run/EngineLink.h"
 #include "sources/SourceColumns.h"
 #include "tests/e2e/window/Media.h"
 #include "tests/e2e/window/WindowSession.h"
+#include "tests/support/BatchRows.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QAbstractButton>
@@ -20,12 +22,12 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
-#include <algorithm>
-#include <memory>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,8 +221,8 @@ void TestWindowBatch::wholeBatchFromTheWindow()
     QCOMPARE(w.shell().openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder)});
     QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Start"));
     QVERIFY(dlg.control(kAddButton)->isEnabled());
-    QCOMPARE(dlg.m_progress->value(), 0);
-    QCOMPARE(dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(dlg.control<QProgressBar>(ControlId::kProgress)->value(), 0);
+    QCOMPARE(dlg.control<QLabel>(ControlId::kTime)->text(), QStringLiteral("00:00:00"));
 
     const QStringList outputs{"sorenson mp3.mp4", "h264 aac.mp4", "Straße ñ 321.mp4"};
     const QList<double> seconds{10, 2, 2};
@@ -250,7 +252,7 @@ void TestWindowBatch::stopEndsTheRunningFile()
     QVERIFY(!dlg.run().batch().m_bConverting);
     QCOMPARE(buttonText(dlg, kConvertButton), QStringLiteral("&Start"));
     QVERIFY(dlg.control(kAddButton)->isEnabled());
-    QCOMPARE(dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(dlg.control<QLabel>(ControlId::kTime)->text(), QStringLiteral("00:00:00"));
     // The partial output would look like a finished file: the engine removes it.
     QTRY_VERIFY_WITH_TIMEOUT(entries(folder).isEmpty(), 5000);
     QVERIFY(w.boxesCaptioned(QStringLiteral("Conversion Completed")).isEmpty());
@@ -387,8 +389,8 @@ void TestWindowBatch::stopEndsAHungEngine()
     QTRY_VERIFY_WITH_TIMEOUT(encodersRunning(group).isEmpty(), 5000);
 
     // The next Convert finds no engine in its way.
-    dlg.m_listFiles->topLevelItem(0)->setSelected(true);
-    w.click(1001); // Remove
+    BatchRows::select(BatchRows::fileList(dlg), 0);
+    w.click(ControlId::kRemove); // Remove
     QVERIFY(w.add({media("h264 aac.flv")}, kProbeBoundMs));
     w.shell().boxAnswers = {QMessageBox::No};
     QVERIFY(w.convert(folder, kBatchBoundMs));
@@ -447,12 +449,13 @@ void TestWindowBatch::aTruncatedFileLeavesNothingAndSaysWhy()
     QCOMPARE(completed.size(), 1);
     QCOMPARE(completed[0].text, QStringLiteral("No file has been converted."));
     QCOMPARE(completed[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    const QTreeWidgetItem* row = w.dlg().m_listFiles->topLevelItem(0);
-    QTRY_VERIFY_WITH_TIMEOUT(row->toolTip(kFileStatus).contains("the output is not as long"),
-                             10000);
-    qInfo("reason: %s", qPrintable(row->toolTip(kFileStatus)));
+    const auto reason = [&w] {
+        return BatchRows::cell(BatchRows::fileList(w.dlg()), 0, kFileStatus, Qt::ToolTipRole);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(reason().contains("the output is not as long"), 10000);
+    qInfo("reason: %s", qPrintable(reason()));
     // The user's path, never the descriptor the encoder read the source by.
-    QVERIFY(!row->toolTip(kFileStatus).contains(QLatin1String("/proc/self/fd")));
+    QVERIFY(!reason().contains(QLatin1String("/proc/self/fd")));
 }
 
 // A pipe where a source should be never hangs the window: added, it fails its probe; put in

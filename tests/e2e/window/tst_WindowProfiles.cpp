@@ -1,6 +1,7 @@
 // Every output profile of the catalogue, chosen in the window's own lists and converted by
 // the real engine and encoder, checked with ffprobe.
 #include "app/ClipmillDlg.h"
+#include "resources/ControlIds.h"
 #include "sources/SourceColumns.h"
 #include "tests/e2e/window/Media.h"
 #include "tests/e2e/window/WindowSession.h"
@@ -174,7 +175,7 @@ QList<Media::Probe> TestWindowProfiles::convertBatch(const QString& extension)
         qInfo("%s, %s: %s (chose %s)", qPrintable(m_window->cell(row, kFileStatus)),
               qPrintable(path.section(QLatin1Char('/'), -1)),
               qPrintable(Media::describe(outputs.last())),
-              qPrintable(m_window->dlg().m_comboQuality->currentText()));
+              qPrintable(m_window->dlg().control<QComboBox>(ControlId::kQuality)->currentText()));
         if (m_window->cell(row, kFileStatus) != QLatin1String("Done") ||
             !Media::decodesCleanly(path))
             outputs.last().readable = false;
@@ -206,7 +207,11 @@ void TestWindowProfiles::convertsWithEveryProfile()
     if (QTest::currentTestFailed())
         return;
     // The rate as the user reads it in the list: "1024 kbits/s".
-    const int kbits = m_window->dlg().m_comboQuality->currentText().section(' ', 0, 0).toInt();
+    const int kbits = m_window->dlg()
+                          .control<QComboBox>(ControlId::kQuality)
+                          ->currentText()
+                          .section(' ', 0, 0)
+                          .toInt();
     QVERIFY(kbits > 0);
 
     const QList<Media::Probe> outputs = convertBatch(extension);

@@ -18,8 +18,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("valid");
-        QTest::addColumn<int>("wParam");
-        QTest::addColumn<int>("lParam");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("value");
         QTest::newRow("progress") << QByteArray("1224 7002 42") << true << 7002 << 42;
         QTest::newRow("negative end") << QByteArray("1224 7003 -1") << true << 7003 << -1;
         QTest::newRow("stop") << QByteArray("1224 7001 0") << true << 7001 << 0;
@@ -38,9 +38,9 @@ private Q_SLOTS:
         const std::optional<Message> message = EngineProtocol::parseMessage(line);
         QCOMPARE(message.has_value(), valid);
         if (valid) {
-            QFETCH(int, wParam);
-            QFETCH(int, lParam);
-            QCOMPARE(*message, (Message{wParam, lParam}));
+            QFETCH(int, code);
+            QFETCH(int, value);
+            QCOMPARE(*message, (Message{code, value}));
             QCOMPARE(EngineProtocol::formatMessage(*message), line + '\n');
         }
     }

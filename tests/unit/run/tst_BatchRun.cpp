@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <climits>
 
-// The batch model alone: what each engine report means, how a batch moves from row to row,
+// The batch's sequencing alone: what each engine report means, how a batch moves from row to row,
 // what its end says, and counts that stay counts whatever the engine reports.
 class TestBatchRun : public QObject
 {
@@ -18,7 +18,7 @@ private Q_SLOTS:
     void reportsAreRoutedByRunKind_data()
     {
         QTest::addColumn<bool>("probing");
-        QTest::addColumn<int>("wParam");
+        QTest::addColumn<int>("code");
         QTest::addColumn<int>("route");
         using R = BatchRun::Report;
         QTest::newRow("progress of a job") << false << 7002 << int(R::Progress);
@@ -31,14 +31,14 @@ private Q_SLOTS:
     void reportsAreRoutedByRunKind()
     {
         QFETCH(bool, probing);
-        QFETCH(int, wParam);
+        QFETCH(int, code);
         QFETCH(int, route);
         BatchRun batch;
         if (probing)
             batch.beginProbe();
         else
             batch.beginJob(10);
-        QCOMPARE(int(batch.classify(wParam)), route);
+        QCOMPARE(int(batch.classify(code)), route);
     }
 
     void batchWalksItsRowsAndCountsFailures()

@@ -15,10 +15,16 @@
 #include <thread>
 #include <unistd.h>
 
-using Report = QList<QVariant>;
+using EngineProtocol::Message;
 
 namespace
 {
+
+// The report a message() signal carried.
+Message reportAt(const QSignalSpy& messages, int i)
+{
+    return messages.at(i).at(0).value<Message>();
+}
 
 constexpr int kWaitMs = 5000;
 
@@ -128,15 +134,15 @@ private Q_SLOTS:
         send(*engine, "1224 7002 1\n12");
         send(*engine, "24 7002 2\ngarbage\n1224 7001 0\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 3, kWaitMs);
-        QCOMPARE(messages.at(0), (Report{7002, 1}));
-        QCOMPARE(messages.at(1), (Report{7002, 2}));
-        QCOMPARE(messages.at(2), (Report{7001, 0}));
+        QCOMPARE(reportAt(messages, 0), (Message{7002, 1}));
+        QCOMPARE(reportAt(messages, 1), (Message{7002, 2}));
+        QCOMPARE(reportAt(messages, 2), (Message{7001, 0}));
         QVERIFY(link.runAlive());
         // The end report closes the run: whatever follows it is dropped, and the
         // connection's close is no failure.
         send(*engine, "1224 7003 0\n1224 7002 9\n");
         QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 4, kWaitMs);
-        QCOMPARE(messages.at(3), (Report{7003, 0}));
+        QCOMPARE(reportAt(messages, 3), (Message{7003, 0}));
         QVERIFY(!link.runAlive());
         engine->disconnectFromServer();
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), QLocalSocket::UnconnectedState, kWaitMs);
@@ -169,7 +175,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(intruder->state() == QLocalSocket::UnconnectedState, kWaitMs);
         send(*engineOfRun, "1224 7003 0\n");
         QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 2, kWaitMs);
-        QCOMPARE(messages.at(1), (Report{7003, 0}));
+        QCOMPARE(reportAt(messages, 1), (Message{7003, 0}));
     }
 
     void connectionsOutsideARunAreRefused()
@@ -290,21 +296,21 @@ private Q_SLOTS:
         QVERIFY(stop.isPending());
         QVERIFY(finished.wait(kWaitMs));
         engine.join();
-        QCOMPARE(finished.takeFirst(), (Report{true}));
+        QCOMPARE(finished.takeFirst(), (QList<QVariant>{true}));
         QCOMPARE(received, QByteArray("1224 7001 0\n"));
         QVERIFY(!stop.isPending());
 
         // No endpoint and no engine left: no answer, and no waiting for one.
         stop.request(runtime, 60000, [] { return false; });
         QVERIFY(finished.wait(kWaitMs));
-        QCOMPARE(finished.takeFirst(), (Report{false}));
+        QCOMPARE(finished.takeFirst(), (QList<QVariant>{false}));
 
         // An engine that listens but never answers: the bound ends the wait.
         QLocalServer silent;
         QVERIFY(silent.listen(runtime + "/kodex2"));
         stop.request(runtime, 100, [] { return true; });
         QVERIFY(finished.wait(kWaitMs));
-        QCOMPARE(finished.takeFirst(), (Report{false}));
+        QCOMPARE(finished.takeFirst(), (QList<QVariant>{false}));
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "app/ClipmillDlg.h"
+#include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
+#include "tests/support/BatchRows.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TestSandbox.h"
 
@@ -18,7 +20,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <memory>
 
 namespace
@@ -136,21 +138,16 @@ private:
     }
 
     // One listed file, as a finished probe leaves it.
-    static void listFile(CClipmillDlg& dlg)
-    {
-        dlg.m_listData->addTopLevelItem(new QTreeWidgetItem({"/v/a.flv", "10", "0", "10"}));
-        dlg.m_listFiles->addTopLevelItem(
-            new QTreeWidgetItem({"/v/a.flv", "00:00:10", "00:00:00", "00:00:10", "Ready"}));
-    }
+    static void listFile(CClipmillDlg& dlg) { BatchRows::listSource(dlg, "/v/a.flv", 10, 0, 10); }
 
     // Convert pressed with this output folder and a width no batch starts with: the window
     // keeps the folder all the same, as a start does.
     static void convertWithFolder(CClipmillDlg& dlg, const QString& folder)
     {
         listFile(dlg);
-        dlg.m_editOutputDir->setText(folder);
-        dlg.m_editWidth->setText(QStringLiteral("1"));
-        QTest::mouseClick(dlg.control(1010), Qt::LeftButton);
+        dlg.control<QLineEdit>(ControlId::kOutputFolder)->setText(folder);
+        dlg.control<QLineEdit>(ControlId::kWidth)->setText(QStringLiteral("1"));
+        QTest::mouseClick(dlg.control(ControlId::kConvert), Qt::LeftButton);
     }
 
     // A batch under way, its engine started but silent.
@@ -158,7 +155,7 @@ private:
     {
         m_shell.onStart = [](const QString&, qint64*) { return true; };
         listFile(dlg);
-        QTest::mouseClick(dlg.control(1010), Qt::LeftButton);
+        QTest::mouseClick(dlg.control(ControlId::kConvert), Qt::LeftButton);
     }
 
     template <typename T> static T* child(CClipmillDlg& dlg, int id)
@@ -254,8 +251,9 @@ private Q_SLOTS:
                 texts << combo->itemText(i);
             return texts;
         };
-        QCOMPARE(items(dlg->m_comboChannels), QStringList({"Mono", "Stereo"}));
-        QCOMPARE(items(dlg->m_comboOutputType),
+        QCOMPARE(items(dlg->control<QComboBox>(ControlId::kChannels)),
+                 QStringList({"Mono", "Stereo"}));
+        QCOMPARE(items(dlg->control<QComboBox>(ControlId::kOutputType)),
                  QStringList({"AVI", "MPEG (MPEG1 or MPEG2)", "WMV", "MP3 (Audio Only)",
                               "MP4 (iPod, iPhone, PSP, MP4 Player...)", "3GP (Mobile Phones)"}));
     }
@@ -271,38 +269,48 @@ private Q_SLOTS:
         QCOMPARE(dlg->run().storedImage(), m_sandbox.programFolder() + QStringLiteral("mp22.dll"));
         QCOMPARE(dlg->run().outputFolder(), defaultOutput());
         QVERIFY(QFileInfo(defaultOutput()).isDir());
-        QCOMPARE(dlg->m_editOutputDir->text(), defaultOutput());
+        QCOMPARE(dlg->control<QLineEdit>(ControlId::kOutputFolder)->text(), defaultOutput());
         QVERIFY(!dlg->run().batch().m_bConverting);
         QCOMPARE(dlg->run().batch().m_nProbeCount, 0);
         QVERIFY(!QFile::exists(ini())); // nothing is written at start-up
 
-        QCOMPARE(dlg->OuterSize(), QSize(625, 435));
-        QCOMPARE(dlg->m_comboOutputType->currentIndex(), 4);
-        QVERIFY(dlg->m_radioOriginal->isChecked());
-        QVERIFY(dlg->m_staticTime->text().isEmpty());
+        QCOMPARE(dlg->outerSize(), QSize(625, 435));
+        QCOMPARE(dlg->control<QComboBox>(ControlId::kOutputType)->currentIndex(), 4);
+        QVERIFY(dlg->control<QRadioButton>(ControlId::kOriginalSize)->isChecked());
+        QVERIFY(dlg->control<QLabel>(ControlId::kTime)->text().isEmpty());
 
         const QStringList headers{"FLV Video", "Duration", "Start", "End", "Status"};
         const QList<int> widths{251, 80, 80, 80, 80};
-        QCOMPARE(dlg->m_listFiles->columnCount(), 5);
+        QCOMPARE(dlg->control<QTreeView>(ControlId::kFileList)->model()->columnCount(), 5);
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(dlg->m_listFiles->headerItem()->text(i), headers[i]);
-            QCOMPARE(dlg->m_listFiles->columnWidth(i), widths[i]);
+            QCOMPARE(dlg->control<QTreeView>(ControlId::kFileList)
+                         ->model()
+                         ->headerData(i, Qt::Horizontal)
+                         .toString(),
+                     headers[i]);
+            QCOMPARE(dlg->control<QTreeView>(ControlId::kFileList)->columnWidth(i), widths[i]);
         }
-        QVERIFY(dlg->m_listFiles->header()->defaultAlignment() & Qt::AlignLeft);
-        QCOMPARE(dlg->m_listFiles->selectionBehavior(), QAbstractItemView::SelectRows);
+        QVERIFY(dlg->control<QTreeView>(ControlId::kFileList)->header()->defaultAlignment() &
+                Qt::AlignLeft);
+        QCOMPARE(dlg->control<QTreeView>(ControlId::kFileList)->selectionBehavior(),
+                 QAbstractItemView::SelectRows);
         const QStringList dataHeaders{"full path", "duration", "start", "end"};
-        QCOMPARE(dlg->m_listData->columnCount(), 4);
+        QCOMPARE(dlg->control<QTreeView>(ControlId::kDataTable)->model()->columnCount(), 4);
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(dlg->m_listData->headerItem()->text(i), dataHeaders[i]);
-            QCOMPARE(dlg->m_listData->columnWidth(i), 10);
+            QCOMPARE(dlg->control<QTreeView>(ControlId::kDataTable)
+                         ->model()
+                         ->headerData(i, Qt::Horizontal)
+                         .toString(),
+                     dataHeaders[i]);
+            QCOMPARE(dlg->control<QTreeView>(ControlId::kDataTable)->columnWidth(i), 10);
         }
 
-        const int entries = dlg->m_comboQuality->count();
-        QCOMPARE(dlg->m_sliderQuality->minimum(), 0);
+        const int entries = dlg->control<QComboBox>(ControlId::kQuality)->count();
+        QCOMPARE(dlg->control<QSlider>(ControlId::kQualitySlider)->minimum(), 0);
         QCOMPARE(entries, 10);
-        QCOMPARE(dlg->m_sliderQuality->maximum(), 9);
-        QCOMPARE(dlg->m_sliderQuality->value(), 6);
-        QCOMPARE(dlg->m_comboQuality->currentIndex(), 6);
+        QCOMPARE(dlg->control<QSlider>(ControlId::kQualitySlider)->maximum(), 9);
+        QCOMPARE(dlg->control<QSlider>(ControlId::kQualitySlider)->value(), 6);
+        QCOMPARE(dlg->control<QComboBox>(ControlId::kQuality)->currentIndex(), 6);
     }
 
     void workCopyIsTheEncoder()
@@ -342,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(dlg);
         const QString folder = expected.isEmpty() ? defaultOutput() : expected;
         QCOMPARE(dlg->run().outputFolder(), folder);
-        QCOMPARE(dlg->m_editOutputDir->text(), folder);
+        QCOMPARE(dlg->control<QLineEdit>(ControlId::kOutputFolder)->text(), folder);
         QCOMPARE(QFileInfo(defaultOutput()).isDir(), expected.isEmpty());
         QVERIFY(!QFileInfo::exists(QStringLiteral("/no/such/folder")));
     }
@@ -353,9 +361,9 @@ private Q_SLOTS:
                           "Height=tall\nw1=abc\n"));
         auto dlg = openWindow();
         QVERIFY(dlg);
-        QCOMPARE(dlg->OuterSize(), QSize(625, 435));
-        QCOMPARE(dlg->m_listFiles->columnWidth(0), 251);
-        QCOMPARE(dlg->m_listFiles->columnWidth(1), 80);
+        QCOMPARE(dlg->outerSize(), QSize(625, 435));
+        QCOMPARE(dlg->control<QTreeView>(ControlId::kFileList)->columnWidth(0), 251);
+        QCOMPARE(dlg->control<QTreeView>(ControlId::kFileList)->columnWidth(1), 80);
     }
 
     // At the default size the client area ends below the group box; the strip from
@@ -365,7 +373,7 @@ private Q_SLOTS:
         auto dlg = openWindow();
         QVERIFY(dlg);
         QCOMPARE(dlg->size(), QSize(615, 401)); // the template is 615 x 595
-        QVERIFY(dlg->control(1053)->geometry().bottom() < dlg->height());
+        QVERIFY(dlg->control(ControlId::kOptionsGroup)->geometry().bottom() < dlg->height());
         for (const ControlTemplate& c : mainWindowTemplate().controls) {
             if (c.id == kNoControlId)
                 continue;
@@ -384,18 +392,18 @@ private Q_SLOTS:
         setIni("[Status]\nWidth=625\nHeight=700\n");
         auto dlg = openWindow();
         QVERIFY(dlg);
-        QCOMPARE(dlg->OuterSize(), QSize(625, 700));
+        QCOMPARE(dlg->outerSize(), QSize(625, 700));
         // A client area of 615 x 666: 71 pixels below the template's 595.
         QCOMPARE(dlg->size(), QSize(615, 666));
         for (const ControlTemplate& c : mainWindowTemplate().controls) {
             if (c.id != kNoControlId)
                 QVERIFY(dlg->control(c.id)->geometry().bottom() < dlg->height());
         }
-        QCOMPARE(dlg->control(1053)->geometry(), QRect(11, 328, 592, 138));
-        QCOMPARE(dlg->control(1004)->geometry(), QRect(11, 10, 588, 267));
-        QCOMPARE(dlg->control(1000)->geometry(), QRect(12, 223, 80, 26));
-        QCOMPARE(dlg->control(1010)->geometry(), QRect(501, 294, 98, 26));
-        QCOMPARE(dlg->control(1066)->geometry(), QRect(404, 310, 135, 28));
+        QCOMPARE(dlg->control(ControlId::kOptionsGroup)->geometry(), QRect(11, 328, 592, 138));
+        QCOMPARE(dlg->control(ControlId::kFileList)->geometry(), QRect(11, 10, 588, 267));
+        QCOMPARE(dlg->control(ControlId::kAdd)->geometry(), QRect(12, 223, 80, 26));
+        QCOMPARE(dlg->control(ControlId::kConvert)->geometry(), QRect(501, 294, 98, 26));
+        QCOMPARE(dlg->control(ControlId::kQualitySlider)->geometry(), QRect(404, 310, 135, 28));
     }
 
     // Every control the window shows takes a click at its centre: nothing lies over it (a
@@ -416,7 +424,7 @@ private Q_SLOTS:
         setIni("[Status]\nHeight=" + QByteArray::number(height) + "\n");
         auto dlg = openWindow();
         QVERIFY(dlg);
-        QCOMPARE(dlg->OuterSize().height(), height);
+        QCOMPARE(dlg->outerSize().height(), height);
         QStringList covered;
         QList<int> checked;
         const auto controls = dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -456,11 +464,11 @@ private Q_SLOTS:
         auto dlg = openWindow();
         QVERIFY(dlg);
         const QSize available = dlg->screen()->availableGeometry().size();
-        QCOMPARE(dlg->OuterSize(), available);
+        QCOMPARE(dlg->outerSize(), available);
         setIni("[Status]\nWidth=700\nHeight=2147483647\n");
         dlg = openWindow();
         QVERIFY(dlg);
-        QCOMPARE(dlg->OuterSize(), QSize(700, available.height()));
+        QCOMPARE(dlg->outerSize(), QSize(700, available.height()));
     }
 
     void sizeBelowTheMinimumGetsTheMinimum()
@@ -468,7 +476,7 @@ private Q_SLOTS:
         setIni("[Status]\nWidth=100\nHeight=-20\n");
         auto dlg = openWindow();
         QVERIFY(dlg);
-        QCOMPARE(dlg->OuterSize(), QSize(625, 435));
+        QCOMPARE(dlg->outerSize(), QSize(625, 435));
         QCOMPARE(dlg->minimumSize(), dlg->maximumSize()); // the user cannot resize it
     }
 
@@ -491,16 +499,17 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(workCopy()));
         switch (way) {
         case 0:
-            pressKey(dlg->m_listFiles, Qt::Key_Escape);
+            pressKey(dlg->control<QTreeView>(ControlId::kFileList), Qt::Key_Escape);
             break;
         case 1:
-            pressKey(dlg->m_listFiles, Qt::Key_Return);
+            pressKey(dlg->control<QTreeView>(ControlId::kFileList), Qt::Key_Return);
             break;
         case 2:
-            pressKey(dlg->m_editOutputDir, Qt::Key_Enter, Qt::KeypadModifier);
+            pressKey(dlg->control<QLineEdit>(ControlId::kOutputFolder), Qt::Key_Enter,
+                     Qt::KeypadModifier);
             break;
         case 3:
-            pressKey(dlg->m_comboVideoFormat, Qt::Key_Return);
+            pressKey(dlg->control<QComboBox>(ControlId::kVideoFormat), Qt::Key_Return);
             break;
         case 4:
             QVERIFY(dlg->close());
@@ -545,18 +554,19 @@ private Q_SLOTS:
         bool locked = false;
         switch (way) {
         case 0:
-            pressKey(dlg->m_listFiles, Qt::Key_Escape);
+            pressKey(dlg->control<QTreeView>(ControlId::kFileList), Qt::Key_Escape);
             break;
         case 1:
-            pressKey(dlg->m_listFiles, Qt::Key_Return);
+            pressKey(dlg->control<QTreeView>(ControlId::kFileList), Qt::Key_Return);
             break;
         case 2:
-            locked = !dlg->m_editOutputDir->isEnabled();
-            pressKey(dlg->m_editOutputDir, Qt::Key_Enter, Qt::KeypadModifier);
+            locked = !dlg->control<QLineEdit>(ControlId::kOutputFolder)->isEnabled();
+            pressKey(dlg->control<QLineEdit>(ControlId::kOutputFolder), Qt::Key_Enter,
+                     Qt::KeypadModifier);
             break;
         case 3:
-            locked = !dlg->m_comboVideoFormat->isEnabled();
-            pressKey(dlg->m_comboVideoFormat, Qt::Key_Return);
+            locked = !dlg->control<QComboBox>(ControlId::kVideoFormat)->isEnabled();
+            pressKey(dlg->control<QComboBox>(ControlId::kVideoFormat), Qt::Key_Return);
             break;
         case 4:
             QVERIFY(!dlg->close());
@@ -575,9 +585,9 @@ private Q_SLOTS:
 
         // Once the batch is over (stopped: its engine never answers, so after the bound),
         // closing works again.
-        QTest::mouseClick(dlg->control(1010), Qt::LeftButton);
+        QTest::mouseClick(dlg->control(ControlId::kConvert), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dlg->run().batch().m_bConverting, 10000);
-        pressKey(dlg->m_listFiles, Qt::Key_Escape);
+        pressKey(dlg->control<QTreeView>(ControlId::kFileList), Qt::Key_Escape);
         QVERIFY(!dlg->isVisible());
         QVERIFY(QFile::exists(ini()));
     }
@@ -591,7 +601,7 @@ private Q_SLOTS:
         dlg->showMinimized();
         QVERIFY(dlg->isMinimized());
         convertWithFolder(*dlg, QStringLiteral("/new/"));
-        pressKey(dlg->m_listFiles, Qt::Key_Escape);
+        pressKey(dlg->control<QTreeView>(ControlId::kFileList), Qt::Key_Escape);
         QCOMPARE(iniContent(), status + "; keep me\n[Options]\nDirectory=/new/\n");
         QVERIFY(!QFile::exists(workCopy()));
     }
@@ -605,8 +615,10 @@ private Q_SLOTS:
         {
             auto dlg = openWindow();
             QVERIFY(dlg);
-            QCOMPARE(dlg->m_listFiles->columnWidth(4), 0);
-            dlg->m_listFiles->header()->resizeSection(1, 120); // dragged by the user
+            QCOMPARE(dlg->control<QTreeView>(ControlId::kFileList)->columnWidth(4), 0);
+            dlg->control<QTreeView>(ControlId::kFileList)
+                ->header()
+                ->resizeSection(1, 120); // dragged by the user
             convertWithFolder(*dlg, output);
             QVERIFY(dlg->close());
         }
@@ -615,10 +627,10 @@ private Q_SLOTS:
                                    output.toUtf8() + "\n");
         auto dlg = openWindow();
         QVERIFY(dlg);
-        QCOMPARE(dlg->OuterSize(), QSize(640, 700));
+        QCOMPARE(dlg->outerSize(), QSize(640, 700));
         const QList<int> widths{300, 120, 80, 80, 0};
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(dlg->m_listFiles->columnWidth(i), widths[i]);
+            QCOMPARE(dlg->control<QTreeView>(ControlId::kFileList)->columnWidth(i), widths[i]);
         QCOMPARE(dlg->run().outputFolder(), output);
     }
 
@@ -627,7 +639,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(ini())); // a folder where the file should be
         auto dlg = openWindow();
         QVERIFY(dlg);
-        pressKey(dlg->m_listFiles, Qt::Key_Return);
+        pressKey(dlg->control<QTreeView>(ControlId::kFileList), Qt::Key_Return);
         QVERIFY(!dlg->isVisible());
         QVERIFY(QDir().rmdir(ini()));
     }
@@ -673,7 +685,7 @@ private Q_SLOTS:
             setIni(settings);
         auto dlg = openWindow();
         QVERIFY(dlg);
-        QTest::mouseClick(dlg->control(1072), Qt::LeftButton);
+        QTest::mouseClick(dlg->control(ControlId::kLogo), Qt::LeftButton);
         QCOMPARE(m_shell.openedUrls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         QVERIFY(dlg->isVisible());
     }

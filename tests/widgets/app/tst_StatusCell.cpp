@@ -1,13 +1,15 @@
 #include "app/ClipmillDlg.h"
 #include "app/StatusCellDelegate.h"
+#include "run/BatchModel.h"
 #include "sources/SourceColumns.h"
+#include "tests/support/BatchRows.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 // The "Status" cell while a row converts: a bar of the row's share behind the text "NN%",
 // which stays as it is; other texts are drawn as usual.
@@ -47,17 +49,20 @@ private Q_SLOTS:
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         const QStringList statuses{"Ready", "100%", "50%", "0%", "Done"};
-        for (const QString& status : statuses) {
-            auto* row = new QTreeWidgetItem(dlg.m_listFiles);
-            row->setText(kFilePath, "/v/clip.flv");
-            row->setText(kFileStatus, status);
-        }
-        const QImage shown = dlg.m_listFiles->viewport()->grab().toImage();
+        BatchModel& batch = dlg.run().model();
+        for (int r = 0; r < statuses.size(); ++r)
+            BatchRows::listSource(dlg, "/v/clip.flv", 10, 0, 10);
+        batch.setProgress(1, 100);
+        batch.setProgress(2, 50);
+        batch.setProgress(3, 0);
+        batch.setState(4, BatchModel::State::Done);
+        QTreeView* list = BatchRows::fileList(dlg);
+        const QImage shown = list->viewport()->grab().toImage();
         // A pixel of row r at a share of the Status cell's width, halfway down.
         const auto pixel = [&](int r, double share) {
-            const QRect cell = dlg.m_listFiles->visualItemRect(dlg.m_listFiles->topLevelItem(r));
-            const int left = dlg.m_listFiles->header()->sectionViewportPosition(kFileStatus);
-            const int width = dlg.m_listFiles->header()->sectionSize(kFileStatus);
+            const QRect cell = list->visualRect(list->model()->index(r, kFilePath));
+            const int left = list->header()->sectionViewportPosition(kFileStatus);
+            const int width = list->header()->sectionSize(kFileStatus);
             return shown.pixel(left + int(width * share), cell.center().y());
         };
         // The bar's colour is the highlight's; off the bar the cell is the list's own.
@@ -72,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(!onBar(3, 0.45));
         QCOMPARE(pixel(4, 0.9), pixel(0, 0.9)); // "Done" as "Ready"
         for (int r = 0; r < statuses.size(); ++r)
-            QCOMPARE(dlg.m_listFiles->topLevelItem(r)->text(kFileStatus), statuses[r]);
+            QCOMPARE(BatchRows::cell(list, r, kFileStatus), statuses[r]);
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "app/ClipmillDlg.h"
+#include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
 #include "resources/DialogTemplate.h"
 #include "resources/FittingComboBox.h"
@@ -120,11 +121,12 @@ private Q_SLOTS:
         CClipmillDlg dlg(shell);
         dlg.OnInitDialog();
         QStringList found = misfits(&dlg);
-        for (int type = 0; type < dlg.m_comboOutputType->count(); ++type) {
-            choose(dlg.m_comboOutputType, type);
+        for (int type = 0; type < dlg.control<QComboBox>(ControlId::kOutputType)->count(); ++type) {
+            choose(dlg.control<QComboBox>(ControlId::kOutputType), type);
             found << misfits(&dlg);
-            for (int format = 0; format < dlg.m_comboVideoFormat->count(); ++format) {
-                choose(dlg.m_comboVideoFormat, format);
+            for (int format = 0; format < dlg.control<QComboBox>(ControlId::kVideoFormat)->count();
+                 ++format) {
+                choose(dlg.control<QComboBox>(ControlId::kVideoFormat), format);
                 found << misfits(&dlg);
             }
         }

@@ -1,4 +1,8 @@
 #include "app/ClipmillDlg.h"
+#include "profiles/CommandBuilders.h"
+#include "resources/ControlIds.h"
+#include "run/BatchModel.h"
+#include "tests/support/BatchRows.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TestSandbox.h"
 
@@ -10,7 +14,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
-#include <QTreeWidget>
 #include <memory>
 
 namespace
@@ -39,6 +42,14 @@ const QStringList kIpodMpeg4Bitrates =
     kbits({256, 384, 512, 576, 640, 768, 1024, 1408, 1536, 2048});
 const QStringList kMp3Bitrates =
     kbits({32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 350, 380});
+
+// The engine command of the current job with what the controls say, as the batch builds it.
+QByteArray commandOf(const CClipmillDlg& d, const QString& sourcePath, const QString& outputPath)
+{
+    return buildConversionCommand(d.currentSettings(),
+                                  d.run().model().jobRow(d.run().batch().m_nCurrentJob),
+                                  d.run().workCopy(), sourcePath, outputPath);
+}
 
 } // namespace
 
@@ -102,32 +113,35 @@ void TestOptionControls::choose(QComboBox* list, int index)
 
 void TestOptionControls::press(Qt::Key key, int times)
 {
-    QVERIFY(m_dlg->m_sliderQuality->isEnabled());
+    QVERIFY(m_dlg->control<QSlider>(ControlId::kQualitySlider)->isEnabled());
     for (int i = 0; i < times; ++i)
-        QTest::keyClick(m_dlg->m_sliderQuality, key);
+        QTest::keyClick(m_dlg->control<QSlider>(ControlId::kQualitySlider), key);
 }
 
 void TestOptionControls::startUpSelectsIpodMpeg4()
 {
     CClipmillDlg& d = *m_dlg;
-    QCOMPARE(d.m_comboOutputType->currentIndex(), 4);
-    QCOMPARE(entriesOf(d.m_comboVideoFormat), kMp4Formats);
-    QCOMPARE(d.m_comboVideoFormat->currentText(), QStringLiteral("iPod (MPEG4)"));
-    QVERIFY(d.m_comboVideoFormat->isEnabled());
-    QCOMPARE(d.m_comboFrameSize->currentText(), QStringLiteral("320x240 (Recommended)"));
-    QCOMPARE(d.m_editWidth->text(), QStringLiteral("320"));
-    QCOMPARE(d.m_editHeight->text(), QStringLiteral("240"));
-    QVERIFY(!d.m_editWidth->isEnabled());
-    QVERIFY(!d.m_editHeight->isEnabled());
-    QCOMPARE(d.m_sliderQuality->minimum(), 0);
-    QCOMPARE(d.m_sliderQuality->maximum(), 9);
-    QCOMPARE(d.m_sliderQuality->value(), 6);
-    QCOMPARE(entriesOf(d.m_comboQuality), kIpodMpeg4Bitrates);
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("1024 kbits/s"));
-    QCOMPARE(d.m_comboChannels->currentText(), QStringLiteral("Stereo"));
-    QCOMPARE(d.m_staticQualityLabel->text(), QStringLiteral("Video Bitrate:"));
-    QVERIFY(d.m_radioOriginal->isChecked());
-    QVERIFY(!d.m_radioCustom->isChecked());
+    QCOMPARE(d.control<QComboBox>(ControlId::kOutputType)->currentIndex(), 4);
+    QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kVideoFormat)), kMp4Formats);
+    QCOMPARE(d.control<QComboBox>(ControlId::kVideoFormat)->currentText(),
+             QStringLiteral("iPod (MPEG4)"));
+    QVERIFY(d.control<QComboBox>(ControlId::kVideoFormat)->isEnabled());
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentText(),
+             QStringLiteral("320x240 (Recommended)"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("320"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kHeight)->text(), QStringLiteral("240"));
+    QVERIFY(!d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QVERIFY(!d.control<QLineEdit>(ControlId::kHeight)->isEnabled());
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->minimum(), 0);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->maximum(), 9);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), 6);
+    QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kQuality)), kIpodMpeg4Bitrates);
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("1024 kbits/s"));
+    QCOMPARE(d.control<QComboBox>(ControlId::kChannels)->currentText(), QStringLiteral("Stereo"));
+    QCOMPARE(d.control<QLabel>(ControlId::kQualityLabel)->text(), QStringLiteral("Video Bitrate:"));
+    QVERIFY(d.control<QRadioButton>(ControlId::kOriginalSize)->isChecked());
+    QVERIFY(!d.control<QRadioButton>(ControlId::kCustomSize)->isChecked());
 }
 
 void TestOptionControls::outputTypeFillsItsProfile_data()
@@ -210,183 +224,196 @@ void TestOptionControls::outputTypeFillsItsProfile()
 
     CClipmillDlg& d = *m_dlg;
     // Start from "General MP4 Video" with the edits unlocked: every output type locks them.
-    choose(d.m_comboVideoFormat, 6);
-    choose(d.m_comboFrameSize, 0);
-    QVERIFY(d.m_editWidth->isEnabled());
-    QCOMPARE(d.m_sliderQuality->maximum(), 10);
-    QCOMPARE(d.m_sliderQuality->value(), 7);
+    choose(d.control<QComboBox>(ControlId::kVideoFormat), 6);
+    choose(d.control<QComboBox>(ControlId::kFrameSize), 0);
+    QVERIFY(d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->maximum(), 10);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), 7);
 
-    choose(d.m_comboOutputType, type);
-    QCOMPARE(entriesOf(d.m_comboVideoFormat), formats);
-    QCOMPARE(d.m_comboVideoFormat->currentIndex(), format);
-    QCOMPARE(d.m_comboVideoFormat->isEnabled(), formatEnabled);
-    QVERIFY(d.m_comboVideoFormat->isVisible());
-    QCOMPARE(entriesOf(d.m_comboChannels), channels);
-    QCOMPARE(d.m_comboChannels->currentIndex(), channel);
-    QCOMPARE(entriesOf(d.m_comboFrameSize), sizes);
-    QCOMPARE(d.m_comboFrameSize->currentIndex(), size);
-    QCOMPARE(d.m_comboFrameSize->isEnabled(), sizeEnabled);
-    QCOMPARE(entriesOf(d.m_comboQuality), bitrates);
-    QCOMPARE(d.m_comboQuality->currentIndex(), bitrate);
-    QVERIFY(d.m_comboQuality->isEnabled());
-    QCOMPARE(d.m_staticQualityLabel->text(), label);
-    QCOMPARE(d.m_editWidth->text(), width);
-    QCOMPARE(d.m_editHeight->text(), height);
-    QVERIFY(!d.m_editWidth->isEnabled());
-    QVERIFY(!d.m_editHeight->isEnabled());
+    choose(d.control<QComboBox>(ControlId::kOutputType), type);
+    QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kVideoFormat)), formats);
+    QCOMPARE(d.control<QComboBox>(ControlId::kVideoFormat)->currentIndex(), format);
+    QCOMPARE(d.control<QComboBox>(ControlId::kVideoFormat)->isEnabled(), formatEnabled);
+    QVERIFY(d.control<QComboBox>(ControlId::kVideoFormat)->isVisible());
+    QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kChannels)), channels);
+    QCOMPARE(d.control<QComboBox>(ControlId::kChannels)->currentIndex(), channel);
+    QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kFrameSize)), sizes);
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentIndex(), size);
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->isEnabled(), sizeEnabled);
+    QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kQuality)), bitrates);
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentIndex(), bitrate);
+    QVERIFY(d.control<QComboBox>(ControlId::kQuality)->isEnabled());
+    QCOMPARE(d.control<QLabel>(ControlId::kQualityLabel)->text(), label);
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), width);
+    QCOMPARE(d.control<QLineEdit>(ControlId::kHeight)->text(), height);
+    QVERIFY(!d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QVERIFY(!d.control<QLineEdit>(ControlId::kHeight)->isEnabled());
     // The slider stays where the format change put it.
-    QCOMPARE(d.m_sliderQuality->maximum(), 10);
-    QCOMPARE(d.m_sliderQuality->value(), 7);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->maximum(), 10);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), 7);
 }
 
 void TestOptionControls::pspAvcFormatAndItsLargestSize()
 {
     CClipmillDlg& d = *m_dlg;
-    choose(d.m_comboVideoFormat, 4);
-    QCOMPARE(d.m_comboFrameSize->currentText(), QStringLiteral("480x272 (firmware 3.3+)"));
-    QCOMPARE(d.m_editWidth->text(), QStringLiteral("480"));
-    QCOMPARE(d.m_editHeight->text(), QStringLiteral("272"));
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("768 kbits/s"));
-    QCOMPARE(d.m_sliderQuality->maximum(), 8);
-    QCOMPARE(d.m_sliderQuality->value(), 6);
+    choose(d.control<QComboBox>(ControlId::kVideoFormat), 4);
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentText(),
+             QStringLiteral("480x272 (firmware 3.3+)"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("480"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kHeight)->text(), QStringLiteral("272"));
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("768 kbits/s"));
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->maximum(), 8);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), 6);
 
-    choose(d.m_comboFrameSize, 0);
-    QCOMPARE(d.m_comboFrameSize->currentText(), QStringLiteral("720x480 (firmware 3.3+)"));
-    QCOMPARE(d.m_editWidth->text(), QStringLiteral("720"));
-    QCOMPARE(d.m_editHeight->text(), QStringLiteral("480"));
-    QVERIFY(!d.m_editWidth->isEnabled());
-    QVERIFY(!d.m_editHeight->isEnabled());
+    choose(d.control<QComboBox>(ControlId::kFrameSize), 0);
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentText(),
+             QStringLiteral("720x480 (firmware 3.3+)"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("720"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kHeight)->text(), QStringLiteral("480"));
+    QVERIFY(!d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QVERIFY(!d.control<QLineEdit>(ControlId::kHeight)->isEnabled());
 }
 
 void TestOptionControls::generalMp4CustomUnlocksAndOriginalLocksTheEdits()
 {
     CClipmillDlg& d = *m_dlg;
-    choose(d.m_comboVideoFormat, 6);
-    QCOMPARE(d.m_comboFrameSize->currentText(), QStringLiteral("Original"));
-    QVERIFY(!d.m_editWidth->isEnabled());
+    choose(d.control<QComboBox>(ControlId::kVideoFormat), 6);
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentText(),
+             QStringLiteral("Original"));
+    QVERIFY(!d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
 
-    choose(d.m_comboFrameSize, 0);
-    QVERIFY(d.m_editWidth->isEnabled());
-    QVERIFY(d.m_editHeight->isEnabled());
-    d.m_editWidth->selectAll();
-    QTest::keyClicks(d.m_editWidth, QStringLiteral("640"));
-    QCOMPARE(d.m_editWidth->text(), QStringLiteral("640"));
-    QVERIFY(d.BuildCommand("/in/a.flv", "/out/a.mp4").contains(" -s 640x240 "));
+    choose(d.control<QComboBox>(ControlId::kFrameSize), 0);
+    QVERIFY(d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QVERIFY(d.control<QLineEdit>(ControlId::kHeight)->isEnabled());
+    d.control<QLineEdit>(ControlId::kWidth)->selectAll();
+    QTest::keyClicks(d.control<QLineEdit>(ControlId::kWidth), QStringLiteral("640"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("640"));
+    QVERIFY(commandOf(d, "/in/a.flv", "/out/a.mp4").contains(" -s 640x240 "));
 
-    choose(d.m_comboFrameSize, 1);
-    QVERIFY(!d.m_editWidth->isEnabled());
-    QVERIFY(!d.m_editHeight->isEnabled());
-    QCOMPARE(d.m_editWidth->text(), QStringLiteral("640"));
-    QCOMPARE(d.m_editHeight->text(), QStringLiteral("240"));
-    QVERIFY(!d.BuildCommand("/in/a.flv", "/out/a.mp4").contains(" -s "));
+    choose(d.control<QComboBox>(ControlId::kFrameSize), 1);
+    QVERIFY(!d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QVERIFY(!d.control<QLineEdit>(ControlId::kHeight)->isEnabled());
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("640"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kHeight)->text(), QStringLiteral("240"));
+    QVERIFY(!commandOf(d, "/in/a.flv", "/out/a.mp4").contains(" -s "));
 
     // The radio buttons do the same through the first two entries.
-    QTest::mouseClick(d.m_radioCustom, Qt::LeftButton);
-    QCOMPARE(d.m_comboFrameSize->currentIndex(), 0);
-    QVERIFY(d.m_editWidth->isEnabled());
-    QTest::mouseClick(d.m_radioOriginal, Qt::LeftButton);
-    QCOMPARE(d.m_comboFrameSize->currentIndex(), 1);
-    QVERIFY(!d.m_editWidth->isEnabled());
+    QTest::mouseClick(d.control<QRadioButton>(ControlId::kCustomSize), Qt::LeftButton);
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentIndex(), 0);
+    QVERIFY(d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QTest::mouseClick(d.control<QRadioButton>(ControlId::kOriginalSize), Qt::LeftButton);
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentIndex(), 1);
+    QVERIFY(!d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
 }
 
 void TestOptionControls::mp3BitratesStayForThreeGp()
 {
     CClipmillDlg& d = *m_dlg;
-    choose(d.m_comboOutputType, 3);
-    choose(d.m_comboOutputType, 5);
-    QCOMPARE(entriesOf(d.m_comboQuality), kMp3Bitrates);
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("56 kbits/s"));
-    QCOMPARE(d.m_staticQualityLabel->text(), QStringLiteral("Audio Bitrate:"));
-    QVERIFY(d.BuildCommand("/in/a.flv", "/out/a.3gp").contains(" -b 56k -bt 156k -s 176x144 "));
+    choose(d.control<QComboBox>(ControlId::kOutputType), 3);
+    choose(d.control<QComboBox>(ControlId::kOutputType), 5);
+    QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kQuality)), kMp3Bitrates);
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("56 kbits/s"));
+    QCOMPARE(d.control<QLabel>(ControlId::kQualityLabel)->text(), QStringLiteral("Audio Bitrate:"));
+    QVERIFY(commandOf(d, "/in/a.flv", "/out/a.3gp").contains(" -b 56k -bt 156k -s 176x144 "));
 }
 
 void TestOptionControls::outputTypeChangeLeavesTheSlider()
 {
     CClipmillDlg& d = *m_dlg;
-    choose(d.m_comboOutputType, 1); // MPEG, fifteen entries, "2000 kbits/s"
-    QCOMPARE(d.m_sliderQuality->maximum(), 9);
-    QCOMPARE(d.m_sliderQuality->value(), 6);
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("2000 kbits/s"));
+    choose(d.control<QComboBox>(ControlId::kOutputType),
+           1); // MPEG, fifteen entries, "2000 kbits/s"
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->maximum(), 9);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), 6);
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("2000 kbits/s"));
 
     press(Qt::Key_Left);
-    QCOMPARE(d.m_sliderQuality->value(), 5);
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("900 kbits/s"));
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), 5);
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("900 kbits/s"));
     press(Qt::Key_End);
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("3000 kbits/s"));
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("3000 kbits/s"));
 
     // A video format change fits the slider to the list, for every output type.
-    choose(d.m_comboVideoFormat, 1);
-    QCOMPARE(d.m_sliderQuality->maximum(), 14);
-    QCOMPARE(d.m_sliderQuality->value(), 9);
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("3000 kbits/s"));
+    choose(d.control<QComboBox>(ControlId::kVideoFormat), 1);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->maximum(), 14);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), 9);
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("3000 kbits/s"));
 }
 
 void TestOptionControls::threeGpSizesFillTheEdits()
 {
     CClipmillDlg& d = *m_dlg;
-    choose(d.m_comboOutputType, 5);
-    choose(d.m_comboFrameSize, 10);
-    QCOMPARE(d.m_editWidth->text(), QStringLiteral("352"));
-    QCOMPARE(d.m_editHeight->text(), QStringLiteral("288"));
-    QVERIFY(!d.m_editWidth->isEnabled());
+    choose(d.control<QComboBox>(ControlId::kOutputType), 5);
+    choose(d.control<QComboBox>(ControlId::kFrameSize), 10);
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("352"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kHeight)->text(), QStringLiteral("288"));
+    QVERIFY(!d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
 
-    choose(d.m_comboFrameSize, 0); // "Custom..." unlocks and keeps the texts
-    QVERIFY(d.m_editWidth->isEnabled());
-    QVERIFY(d.m_editHeight->isEnabled());
-    QCOMPARE(d.m_editWidth->text(), QStringLiteral("352"));
+    choose(d.control<QComboBox>(ControlId::kFrameSize),
+           0); // "Custom..." unlocks and keeps the texts
+    QVERIFY(d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QVERIFY(d.control<QLineEdit>(ControlId::kHeight)->isEnabled());
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("352"));
 
-    choose(d.m_comboFrameSize, 4);
-    QCOMPARE(d.m_editWidth->text(), QStringLiteral("176"));
-    QCOMPARE(d.m_editHeight->text(), QStringLiteral("144"));
-    QVERIFY(!d.m_editWidth->isEnabled());
-    QVERIFY(!d.m_editHeight->isEnabled());
+    choose(d.control<QComboBox>(ControlId::kFrameSize), 4);
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("176"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kHeight)->text(), QStringLiteral("144"));
+    QVERIFY(!d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QVERIFY(!d.control<QLineEdit>(ControlId::kHeight)->isEnabled());
 }
 
 void TestOptionControls::radiosPickTheFirstTwoDeviceSizes()
 {
     CClipmillDlg& d = *m_dlg;
-    QTest::mouseClick(d.m_radioCustom, Qt::LeftButton);
-    QCOMPARE(d.m_comboFrameSize->currentText(), QStringLiteral("640x352"));
-    QCOMPARE(d.m_editWidth->text(), QStringLiteral("640"));
-    QCOMPARE(d.m_editHeight->text(), QStringLiteral("352"));
-    QVERIFY(!d.m_editWidth->isEnabled());
-    QVERIFY(d.m_radioCustom->isChecked());
+    QTest::mouseClick(d.control<QRadioButton>(ControlId::kCustomSize), Qt::LeftButton);
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentText(), QStringLiteral("640x352"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("640"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kHeight)->text(), QStringLiteral("352"));
+    QVERIFY(!d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QVERIFY(d.control<QRadioButton>(ControlId::kCustomSize)->isChecked());
 
-    QTest::mouseClick(d.m_radioOriginal, Qt::LeftButton);
-    QCOMPARE(d.m_comboFrameSize->currentText(), QStringLiteral("576x400"));
-    QCOMPARE(d.m_editWidth->text(), QStringLiteral("576"));
-    QCOMPARE(d.m_editHeight->text(), QStringLiteral("400"));
+    QTest::mouseClick(d.control<QRadioButton>(ControlId::kOriginalSize), Qt::LeftButton);
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentText(), QStringLiteral("576x400"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("576"));
+    QCOMPARE(d.control<QLineEdit>(ControlId::kHeight)->text(), QStringLiteral("400"));
 
     // The radio buttons do not follow the list.
-    choose(d.m_comboVideoFormat, 6);
-    choose(d.m_comboFrameSize, 0);
-    QVERIFY(d.m_radioOriginal->isChecked());
-    QVERIFY(!d.m_radioCustom->isChecked());
+    choose(d.control<QComboBox>(ControlId::kVideoFormat), 6);
+    choose(d.control<QComboBox>(ControlId::kFrameSize), 0);
+    QVERIFY(d.control<QRadioButton>(ControlId::kOriginalSize)->isChecked());
+    QVERIFY(!d.control<QRadioButton>(ControlId::kCustomSize)->isChecked());
 }
 
 void TestOptionControls::sliderBeyondAShorterListSelectsTheLastEntry()
 {
     CClipmillDlg& d = *m_dlg;
-    choose(d.m_comboOutputType, 1);
-    choose(d.m_comboVideoFormat, 0); // the slider now spans the fifteen MPEG entries
-    QCOMPARE(d.m_sliderQuality->maximum(), 14);
-    QCOMPARE(d.m_sliderQuality->value(), 7);
-    choose(d.m_comboOutputType, 4); // ten entries; the slider keeps 0..14
-    QCOMPARE(d.m_comboQuality->count(), 10);
-    QCOMPARE(d.m_sliderQuality->maximum(), 14);
+    choose(d.control<QComboBox>(ControlId::kOutputType), 1);
+    choose(d.control<QComboBox>(ControlId::kVideoFormat),
+           0); // the slider now spans the fifteen MPEG entries
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->maximum(), 14);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), 7);
+    choose(d.control<QComboBox>(ControlId::kOutputType), 4); // ten entries; the slider keeps 0..14
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->count(), 10);
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->maximum(), 14);
 
     press(Qt::Key_End);
-    QCOMPARE(d.m_sliderQuality->value(), 14);
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("2048 kbits/s"));
-    QVERIFY(d.BuildCommand("/in/a.flv", "/out/a.mp4").contains(" -b 2048k "));
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), 14);
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("2048 kbits/s"));
+    QVERIFY(commandOf(d, "/in/a.flv", "/out/a.mp4").contains(" -b 2048k "));
     for (int position = 13; position >= 0; --position) {
         press(Qt::Key_Left);
-        QCOMPARE(d.m_sliderQuality->value(), position);
-        QCOMPARE(d.m_comboQuality->currentIndex(), qMin(position, 9));
+        QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), position);
+        QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentIndex(), qMin(position, 9));
     }
     press(Qt::Key_PageDown);
     press(Qt::Key_PageUp, 2);
-    QVERIFY(d.m_comboQuality->currentIndex() >= 0);
+    QVERIFY(d.control<QComboBox>(ControlId::kQuality)->currentIndex() >= 0);
 }
 
 // A screen reader's actions change the same things as the mouse and the keyboard: the
@@ -400,74 +427,76 @@ void TestOptionControls::accessibleActionsDoWhatTheMouseDoes()
         QVERIFY(actions && !actions->actionNames().isEmpty());
         actions->doAction(actions->actionNames().first());
     };
-    choose(d.m_comboVideoFormat, 6); // General MP4 Video
-    act(d.m_radioCustom);
-    QVERIFY(d.m_radioCustom->isChecked());
-    QCOMPARE(d.m_comboFrameSize->currentIndex(), 0);
-    QVERIFY(d.m_editWidth->isEnabled());
-    QVERIFY(d.BuildCommand("/in/a.flv", "/out/a.mp4").contains(" -s 320x240 "));
-    act(d.m_radioOriginal);
-    QCOMPARE(d.m_comboFrameSize->currentIndex(), 1);
-    QVERIFY(!d.m_editWidth->isEnabled());
-    QVERIFY(!d.BuildCommand("/in/a.flv", "/out/a.mp4").contains(" -s "));
+    choose(d.control<QComboBox>(ControlId::kVideoFormat), 6); // General MP4 Video
+    act(d.control<QRadioButton>(ControlId::kCustomSize));
+    QVERIFY(d.control<QRadioButton>(ControlId::kCustomSize)->isChecked());
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentIndex(), 0);
+    QVERIFY(d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QVERIFY(commandOf(d, "/in/a.flv", "/out/a.mp4").contains(" -s 320x240 "));
+    act(d.control<QRadioButton>(ControlId::kOriginalSize));
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentIndex(), 1);
+    QVERIFY(!d.control<QLineEdit>(ControlId::kWidth)->isEnabled());
+    QVERIFY(!commandOf(d, "/in/a.flv", "/out/a.mp4").contains(" -s "));
 
-    choose(d.m_comboVideoFormat, 0); // iPod (MPEG4): 256 .. 2048 kbit/s
+    choose(d.control<QComboBox>(ControlId::kVideoFormat), 0); // iPod (MPEG4): 256 .. 2048 kbit/s
     press(Qt::Key_End);
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("2048 kbits/s"));
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("2048 kbits/s"));
     QAccessibleValueInterface* slider =
-        QAccessible::queryAccessibleInterface(d.m_sliderQuality)->valueInterface();
+        QAccessible::queryAccessibleInterface(d.control<QSlider>(ControlId::kQualitySlider))
+            ->valueInterface();
     QVERIFY(slider);
     slider->setCurrentValue(2);
-    QCOMPARE(d.m_sliderQuality->value(), 2);
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("512 kbits/s"));
-    QVERIFY(d.BuildCommand("/in/a.flv", "/out/a.mp4").contains(" -b 512k "));
+    QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->value(), 2);
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("512 kbits/s"));
+    QVERIFY(commandOf(d, "/in/a.flv", "/out/a.mp4").contains(" -b 512k "));
 
     // Clicking the radio that is checked already applies its size again, as designed.
-    choose(d.m_comboVideoFormat, 6);
-    choose(d.m_comboFrameSize, 0);
-    QTest::mouseClick(d.m_radioOriginal, Qt::LeftButton);
-    QCOMPARE(d.m_comboFrameSize->currentIndex(), 1);
+    choose(d.control<QComboBox>(ControlId::kVideoFormat), 6);
+    choose(d.control<QComboBox>(ControlId::kFrameSize), 0);
+    QTest::mouseClick(d.control<QRadioButton>(ControlId::kOriginalSize), Qt::LeftButton);
+    QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentIndex(), 1);
 }
 
 void TestOptionControls::buildCommandReadsTheControlsAndTheJobRow()
 {
     CClipmillDlg& d = *m_dlg;
     const QByteArray encoder = "\"" + d.run().workCopy().toUtf8() + "\"";
-    d.m_listData->addTopLevelItem(
-        new QTreeWidgetItem(QStringList{"C:\\In\\clip.flv", "120", "0", "120"}));
+    BatchRows::listSource(d, "C:\\In\\clip.flv", 120, 0, 120);
 
     // Outside a batch the current job is the first row.
     QCOMPARE(d.run().batch().m_nCurrentJob, 0);
-    QCOMPARE(d.BuildCommand("C:\\In\\clip.flv", "C:\\Out\\clip.mp4"),
+    QCOMPARE(commandOf(d, "C:\\In\\clip.flv", "C:\\Out\\clip.mp4"),
              encoder + QByteArray(
                            " -y -i \"C:\\In\\clip.flv\" -f mp4 -vcodec libxvid "
                            "-b 1024k -bufsize 2500k -maxrate 2500k -g 250 -threads auto -s 320x240 "
                            "-acodec libfaac -ac 2 -ab 128k \"C:\\Out\\clip.mp4\""));
 
     // The row holds a trim now.
-    d.m_listData->topLevelItem(0)->setText(2, "30");
-    d.m_listData->topLevelItem(0)->setText(3, "90");
-    choose(d.m_comboVideoFormat, 4);
-    choose(d.m_comboFrameSize, 3);
+    d.run().model().setTrim(0, 30, 90);
+    choose(d.control<QComboBox>(ControlId::kVideoFormat), 4);
+    choose(d.control<QComboBox>(ControlId::kFrameSize), 3);
     press(Qt::Key_Home);
     press(Qt::Key_Right, 3);
-    QCOMPARE(d.m_comboQuality->currentText(), QStringLiteral("512 kbits/s"));
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentText(),
+             QStringLiteral("512 kbits/s"));
     QCOMPARE(
-        d.BuildCommand("C:\\In\\clip.flv", "C:\\Out\\clip.mp4"),
+        commandOf(d, "C:\\In\\clip.flv", "C:\\Out\\clip.mp4"),
         encoder +
             QByteArray(" -y -i \"C:\\In\\clip.flv\" -ss 30 -t 60 -f mp4 "
                        "-vcodec libx264 -level 13 -s 320x240 -r 29.97 -b 512k -bt 512k -bufsize "
                        "512k -maxrate 512k -g 250 -coder 1 -acodec libfaac -ac 2 -ar 48000 -ab "
                        "128k \"C:\\Out\\clip.mp4\""));
 
-    choose(d.m_comboOutputType, 1);
-    choose(d.m_comboVideoFormat, 1);
-    QCOMPARE(d.BuildCommand("C:\\In\\clip.flv", "C:\\Out\\clip.mpg"),
+    choose(d.control<QComboBox>(ControlId::kOutputType), 1);
+    choose(d.control<QComboBox>(ControlId::kVideoFormat), 1);
+    QCOMPARE(commandOf(d, "C:\\In\\clip.flv", "C:\\Out\\clip.mpg"),
              encoder + QByteArray(" -y -i \"C:\\In\\clip.flv\" -ss 30 -t 60 -vcodec "
                                   "mpeg2video -b 2000k -bt 2200k -ac 2 \"C:\\Out\\clip.mpg\""));
 
-    d.m_comboOutputType->setCurrentIndex(-1);
-    QCOMPARE(d.BuildCommand("C:\\In\\clip.flv", "C:\\Out\\clip.mpg"), QByteArray());
+    d.control<QComboBox>(ControlId::kOutputType)->setCurrentIndex(-1);
+    QCOMPARE(commandOf(d, "C:\\In\\clip.flv", "C:\\Out\\clip.mpg"), QByteArray());
 }
 
 REEL_TEST_MAIN(TestOptionControls, QApplication)

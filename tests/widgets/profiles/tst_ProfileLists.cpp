@@ -4,6 +4,7 @@
 #include "profiles/JobRow.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ProfileLists.h"
+#include "resources/ControlIds.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TestSandbox.h"
 
@@ -92,36 +93,36 @@ void TestProfileLists::windowAndBatchShareTheLists()
     QFETCH(int, type);
     QFETCH(int, format);
     CClipmillDlg& d = *m_dlg;
-    choose(d.m_comboOutputType, type);
+    choose(d.control<QComboBox>(ControlId::kOutputType), type);
     // A format list that stays locked holds its one entry.
-    if (d.m_comboVideoFormat->isEnabled())
-        choose(d.m_comboVideoFormat, format);
-    QCOMPARE(d.m_comboVideoFormat->currentIndex(), format);
+    if (d.control<QComboBox>(ControlId::kVideoFormat)->isEnabled())
+        choose(d.control<QComboBox>(ControlId::kVideoFormat), format);
+    QCOMPARE(d.control<QComboBox>(ControlId::kVideoFormat)->currentIndex(), format);
 
     const std::optional<ProfileLists> lists = profileLists(type, format);
     QVERIFY(lists);
-    QCOMPARE(entriesOf(d.m_comboVideoFormat), lists->formats);
-    QCOMPARE(entriesOf(d.m_comboChannels), lists->channels);
-    QCOMPARE(d.m_comboChannels->currentIndex(), lists->channelDefault);
-    QCOMPARE(entriesOf(d.m_comboQuality), lists->bitrates);
-    QCOMPARE(d.m_comboQuality->currentIndex(), lists->bitrateDefault);
+    QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kVideoFormat)), lists->formats);
+    QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kChannels)), lists->channels);
+    QCOMPARE(d.control<QComboBox>(ControlId::kChannels)->currentIndex(), lists->channelDefault);
+    QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kQuality)), lists->bitrates);
+    QCOMPARE(d.control<QComboBox>(ControlId::kQuality)->currentIndex(), lists->bitrateDefault);
     if (lists->sizeKind == ProfileCatalogue::FrameSizeKind::None) {
         // Sound only: the window locks the list it kept, the batch program has none.
-        QVERIFY(!d.m_comboFrameSize->isEnabled());
+        QVERIFY(!d.control<QComboBox>(ControlId::kFrameSize)->isEnabled());
         QVERIFY(lists->sizes.isEmpty());
     } else {
-        QCOMPARE(entriesOf(d.m_comboFrameSize), lists->sizes);
-        QCOMPARE(d.m_comboFrameSize->currentIndex(), lists->sizeDefault);
+        QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kFrameSize)), lists->sizes);
+        QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentIndex(), lists->sizeDefault);
     }
-    QCOMPARE(d.m_editWidth->text(), lists->widthText);
-    QCOMPARE(d.m_editHeight->text(), lists->heightText);
+    QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), lists->widthText);
+    QCOMPARE(d.control<QLineEdit>(ControlId::kHeight)->text(), lists->heightText);
 
     ProfileChoice choice;
     choice.type = ProfileCatalogue::outputTypeNames().at(type);
     choice.format = lists->formats.at(format);
     const ResolvedProfile batch = resolveProfile(choice);
     QCOMPARE(batch.error, QString());
-    const ConversionSettings window = d.CurrentSettings();
+    const ConversionSettings window = d.currentSettings();
     QCOMPARE(batch.settings.outputType, window.outputType);
     QCOMPARE(batch.settings.videoFormat, window.videoFormat);
     QCOMPARE(batch.settings.bitrateText, window.bitrateText);

@@ -1,12 +1,15 @@
 #include "tests/widgets/run/RunWindow.h"
 
+#include "resources/ControlIds.h"
+#include "tests/support/BatchRows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace
 {
@@ -30,9 +33,9 @@ RunWindow::RunWindow(TestSandbox& sandbox, const QString& name)
 {
     dlg.OnInitDialog();
     QDir().mkpath(m_outputFolder);
-    dlg.m_editOutputDir->setText(m_outputFolder);
-    dlg.m_editWidth->setText("320");
-    dlg.m_editHeight->setText("240");
+    dlg.control<QLineEdit>(ControlId::kOutputFolder)->setText(m_outputFolder);
+    dlg.control<QLineEdit>(ControlId::kWidth)->setText("320");
+    dlg.control<QLineEdit>(ControlId::kHeight)->setText("240");
     shell.onStart = [this](const QString&, qint64* processId) {
         return startFakeEngine(processId);
     };
@@ -49,19 +52,12 @@ bool RunWindow::startFakeEngine(qint64* processId)
 void RunWindow::addFiles(const QStringList& paths)
 {
     shell.fileChoices << paths;
-    click(1000);
+    click(ControlId::kAdd);
 }
 
 void RunWindow::listRow(const QString& path, int duration, int start, int end)
 {
-    auto* data = new QTreeWidgetItem(dlg.m_listData);
-    data->setText(0, path);
-    data->setText(1, QString::number(duration));
-    data->setText(2, QString::number(start));
-    data->setText(3, QString::number(end));
-    auto* listed = new QTreeWidgetItem(dlg.m_listFiles);
-    listed->setText(0, path);
-    listed->setText(4, "Ready");
+    BatchRows::listSource(dlg, path, duration, start, end);
 }
 
 void RunWindow::click(int id)
@@ -72,20 +68,29 @@ void RunWindow::click(int id)
 QStringList RunWindow::statuses() const
 {
     QStringList texts;
-    for (int row = 0; row < dlg.m_listFiles->topLevelItemCount(); ++row)
+    for (int row = 0; row < BatchRows::rowCount(files()); ++row)
         texts << status(row);
     return texts;
 }
 
 QString RunWindow::status(int row) const
 {
-    const QTreeWidgetItem* item = dlg.m_listFiles->topLevelItem(row);
-    return item ? item->text(4) : QString();
+    return row < BatchRows::rowCount(files()) ? BatchRows::cell(files(), row, 4) : QString();
+}
+
+QTreeView* RunWindow::files() const
+{
+    return BatchRows::fileList(dlg);
+}
+
+QTreeView* RunWindow::data() const
+{
+    return BatchRows::dataTable(dlg);
 }
 
 QString RunWindow::buttonText() const
 {
-    return qobject_cast<QPushButton*>(dlg.control(1010))->text();
+    return qobject_cast<QPushButton*>(dlg.control(ControlId::kConvert))->text();
 }
 
 bool RunWindow::enabled(int id) const

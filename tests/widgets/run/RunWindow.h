@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-class QTreeWidgetItem;
+class QTreeView;
 
 // The main window on a scripted seam whose engine launches start the fake engine, each
 // with the next script of steps (see FakeEngine.cpp); a launch without a script starts an
@@ -23,6 +23,9 @@ public:
     void listRow(const QString& path, int duration, int start, int end);
     // A click on the control with this ID, as the mouse gives it.
     void click(int id);
+    // The visible file list and the hidden data table.
+    QTreeView* files() const;
+    QTreeView* data() const;
     QStringList statuses() const;
     QString status(int row) const;
     QString buttonText() const;

@@ -1,6 +1,8 @@
 #include "contract/OutputClaim.h"
 #include "contract/ProfileFile.h"
+#include "resources/ControlIds.h"
 #include "run/EngineLink.h"
+#include "tests/support/BatchRows.h"
 #include "tests/widgets/run/RunWindow.h"
 
 #include <QAccessible>
@@ -13,7 +15,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <csignal>
@@ -86,23 +88,23 @@ private Q_SLOTS:
         w.addFiles({"/v/a.flv", "/v/b b.flv", "/v/c.flv"});
         QTRY_COMPARE_WITH_TIMEOUT(doneAtLaunch.size(), 1, kWaitMs);
         QCOMPARE(doneAtLaunch, QList<bool>{true});
-        QVERIFY(!w.enabled(1010));
-        QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItemCount(), 3, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1010), kWaitMs);
-        QVERIFY(w.enabled(1000));
+        QVERIFY(!w.enabled(ControlId::kConvert));
+        QTRY_COMPARE_WITH_TIMEOUT(BatchRows::rowCount(w.files()), 3, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(ControlId::kConvert), kWaitMs);
+        QVERIFY(w.enabled(ControlId::kAdd));
 
-        const QTreeWidgetItem* first = w.dlg.m_listFiles->topLevelItem(0);
-        QCOMPARE(first->text(0), QStringLiteral("/v/a.flv"));
-        QCOMPARE(first->text(1), QStringLiteral("01:02:05"));
-        QCOMPARE(first->text(2), QStringLiteral("00:00:00"));
-        QCOMPARE(first->text(3), QStringLiteral("01:02:05"));
-        QCOMPARE(first->text(4), QStringLiteral("Ready"));
-        const QTreeWidgetItem* data = w.dlg.m_listData->topLevelItem(0);
-        QCOMPARE(data->text(1), QStringLiteral("3725"));
-        QCOMPARE(data->text(2), QStringLiteral("0"));
-        QCOMPARE(data->text(3), QStringLiteral("3725"));
-        QCOMPARE(w.dlg.m_listFiles->topLevelItem(1)->text(0), QStringLiteral("/v/b b.flv"));
-        QCOMPARE(w.dlg.m_listFiles->topLevelItem(2)->text(1), QStringLiteral("00:00:01"));
+        const QStringList first = BatchRows::rowCells(w.files(), 0);
+        QCOMPARE(first.at(0), QStringLiteral("/v/a.flv"));
+        QCOMPARE(first.at(1), QStringLiteral("01:02:05"));
+        QCOMPARE(first.at(2), QStringLiteral("00:00:00"));
+        QCOMPARE(first.at(3), QStringLiteral("01:02:05"));
+        QCOMPARE(first.at(4), QStringLiteral("Ready"));
+        const QStringList data = BatchRows::rowCells(w.data(), 0);
+        QCOMPARE(data.at(1), QStringLiteral("3725"));
+        QCOMPARE(data.at(2), QStringLiteral("0"));
+        QCOMPARE(data.at(3), QStringLiteral("3725"));
+        QCOMPARE(BatchRows::cell(w.files(), 1, 0), QStringLiteral("/v/b b.flv"));
+        QCOMPARE(BatchRows::cell(w.files(), 2, 1), QStringLiteral("00:00:01"));
 
         const QString program = m_sandbox.programFolder();
         const QStringList sources{"/v/a.flv", "/v/b b.flv", "/v/c.flv"};
@@ -120,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(w.shell.boxes.isEmpty());
 
         w.addFiles({"/v/d.flv"});
-        QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItemCount(), 4, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(BatchRows::rowCount(w.files()), 4, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 4, kWaitMs);
         QVERIFY(w.engineLog()[3].endsWith(program + "4.bmp\""));
         QCOMPARE(w.dlg.run().batch().m_nProbeCount, 4);
@@ -129,7 +131,7 @@ private Q_SLOTS:
         const QString handOff = w.dlg.run().workFolder() + "kodexx.ini";
         QCOMPARE(ProfileFile::readText(handOff, "Command", "M", {}), QStringLiteral("1"));
         w.scripts = {connectAndEnd(0), connectAndEnd(0), connectAndEnd(0), connectAndEnd(0)};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QCOMPARE(ProfileFile::readText(handOff, "Command", "M", {}), QStringLiteral("0"));
         QCOMPARE(ProfileFile::readText(handOff, "Command", "W", {}),
                  QString::number(w.dlg.run().engineLink().windowNumber()));
@@ -163,8 +165,8 @@ private Q_SLOTS:
             w.scripts = {failingReply, probeReply(7), failingReply};
             w.addFiles({"/v/bad.flv", "/v/good.flv", "/v/bad2.flv"});
         }
-        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1010), kWaitMs);
-        QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), w.dlg.m_listData->topLevelItemCount());
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(ControlId::kConvert), kWaitMs);
+        QCOMPARE(BatchRows::rowCount(w.files()), BatchRows::rowCount(w.data()));
         QStringList texts;
         for (const ScriptedShell::Box& box : w.shell.boxes) {
             QCOMPARE(box.caption, QStringLiteral("Warning"));
@@ -173,14 +175,14 @@ private Q_SLOTS:
         }
         if (connectTimeoutMs > 0) {
             QCOMPARE(texts, QStringList{"Failed to load: /v/bad.flv"});
-            QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), 0);
+            QCOMPARE(BatchRows::rowCount(w.files()), 0);
         } else {
             QCOMPARE(texts,
                      (QStringList{"Failed to load: /v/bad.flv", "Failed to load: /v/bad2.flv"}));
-            QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), 1);
-            QCOMPARE(w.dlg.m_listData->topLevelItem(0)->text(0), QStringLiteral("/v/good.flv"));
+            QCOMPARE(BatchRows::rowCount(w.files()), 1);
+            QCOMPARE(BatchRows::cell(w.data(), 0, 0), QStringLiteral("/v/good.flv"));
         }
-        QVERIFY(w.enabled(1000));
+        QVERIFY(w.enabled(ControlId::kAdd));
     }
 
     // Percentages, the bar and the time text follow the reports: 0% keeps the time text,
@@ -198,26 +200,26 @@ private Q_SLOTS:
                      {"connect", "send:7002:50", "gate:" + gates + "1", "send:7002:600",
                       "gate:" + gates + "2", "send:7001:0", "send:7002:70", "gate:" + gates + "3",
                       "send:7003:0"}};
-        w.dlg.m_staticTime->setText("before");
+        w.dlg.control<QLabel>(ControlId::kTime)->setText("before");
         w.shell.ticks = 1000;
-        w.click(1010);
-        QCOMPARE(w.dlg.m_progress->maximum(), 600);
+        w.click(ControlId::kConvert);
+        QCOMPARE(w.dlg.control<QProgressBar>(ControlId::kProgress)->maximum(), 600);
         QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("0%"), kWaitMs);
-        QCOMPARE(w.dlg.m_staticTime->text(), QStringLiteral("before"));
-        QCOMPARE(w.dlg.m_progress->value(), 0);
+        QCOMPARE(w.dlg.control<QLabel>(ControlId::kTime)->text(), QStringLiteral("before"));
+        QCOMPARE(w.dlg.control<QProgressBar>(ControlId::kProgress)->value(), 0);
 
         w.shell.ticks = 31000;
         writeFile(gates + "0", {});
         QTRY_COMPARE_WITH_TIMEOUT(w.status(2), QStringLiteral("10%"), kWaitMs);
-        QCOMPARE(w.dlg.m_progress->value(), 150);
-        QCOMPARE(w.dlg.m_staticTime->text(),
+        QCOMPARE(w.dlg.control<QProgressBar>(ControlId::kProgress)->value(), 150);
+        QCOMPARE(w.dlg.control<QLabel>(ControlId::kTime)->text(),
                  QStringLiteral("00:00:30 elapsed   00:01:30 remaining"));
         QCOMPARE(w.statuses(), (QStringList{"Done", "Done", "10%"}));
 
         writeFile(gates + "1", {});
         QTRY_COMPARE_WITH_TIMEOUT(w.status(2), QStringLiteral("100%"), kWaitMs);
-        QCOMPARE(w.dlg.m_progress->value(), 600);
-        QCOMPARE(w.dlg.m_staticTime->text(),
+        QCOMPARE(w.dlg.control<QProgressBar>(ControlId::kProgress)->value(), 600);
+        QCOMPARE(w.dlg.control<QLabel>(ControlId::kTime)->text(),
                  QStringLiteral("00:00:30 elapsed   00:00:00 remaining"));
 
         writeFile(gates + "2", {});
@@ -229,7 +231,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         // A report while no batch runs changes nothing.
         const int position = w.dlg.run().batch().m_nJobPosition;
-        w.dlg.OnEngineMessage(7002, 25);
+        Q_EMIT w.dlg.run().engineLink().message({EngineProtocol::ENGINE_PROGRESS, 25});
         QCOMPARE(w.dlg.run().batch().m_nJobPosition, position);
         QCOMPARE(w.statuses(), (QStringList{"Done", "Done", "Done"}));
     }
@@ -253,7 +255,7 @@ private Q_SLOTS:
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {{"connect", "send:7002:1", "send:7003:0"}, connectAndEnd(0)};
         w.shell.boxAnswers = {answer};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
         QCOMPARE(w.dlg.run().batch().m_nJobDuration, 65);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
@@ -270,9 +272,9 @@ private Q_SLOTS:
                                          : QList<QUrl>{});
         QCOMPARE(w.statuses(), (QStringList{"Done", "Done"}));
         QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
-        QCOMPARE(w.dlg.m_progress->value(), 0);
-        QCOMPARE(w.dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
-        QVERIFY(w.enabled(1000));
+        QCOMPARE(w.dlg.control<QProgressBar>(ControlId::kProgress)->value(), 0);
+        QCOMPARE(w.dlg.control<QLabel>(ControlId::kTime)->text(), QStringLiteral("00:00:00"));
+        QVERIFY(w.enabled(ControlId::kAdd));
 
         const QStringList log = w.engineLog();
         QCOMPARE(log.size(), 2);
@@ -295,7 +297,7 @@ private Q_SLOTS:
         w.listRow("/w/clip.flv", 10, 0, 10);
         w.listRow(out + "own.mp4", 10, 0, 10);
         w.scripts = {connectAndEnd(0), connectAndEnd(0), connectAndEnd(0), connectAndEnd(0)};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         const QStringList log = w.engineLog();
         QCOMPARE(log.size(), 4);
@@ -319,28 +321,28 @@ private Q_SLOTS:
         w.listRow("/v/c.flv", 10, 0, 10);
         const QString gate = m_sandbox.root() + "/stop-gate";
         w.scripts = {connectAndEnd(0), {"connect", "send:7002:4", "gate:" + gate, "stop"}};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_COMPARE_WITH_TIMEOUT(w.status(1), QStringLiteral("40%"), kWaitMs);
         // Stop asks the engine and returns at once; the row is stopped once the engine said so.
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QVERIFY(w.dlg.run().batch().m_bConverting);
         QCOMPARE(w.status(1), QStringLiteral("40%"));
-        w.click(1010); // a second press while it waits changes nothing
+        w.click(ControlId::kConvert); // a second press while it waits changes nothing
         writeFile(gate, {});
         QTRY_COMPARE_WITH_TIMEOUT(w.statuses(), (QStringList{"Done", "Stopped", "Ready"}), kWaitMs);
         QVERIFY(!w.dlg.run().batch().m_bConverting);
         QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
-        QCOMPARE(w.dlg.m_progress->value(), 0);
-        QCOMPARE(w.dlg.m_staticTime->text(), QStringLiteral("00:00:00"));
-        QVERIFY(w.enabled(1000));
+        QCOMPARE(w.dlg.control<QProgressBar>(ControlId::kProgress)->value(), 0);
+        QCOMPARE(w.dlg.control<QLabel>(ControlId::kTime)->text(), QStringLiteral("00:00:00"));
+        QVERIFY(w.enabled(ControlId::kAdd));
         QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 3, kWaitMs);
         QCOMPARE(w.engineLog().last(), QStringLiteral("stopped"));
 
         w.scripts = {{"connect", "send:7002:5", "stop"}};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("50%"), kWaitMs);
         QVERIFY(loggedCommand(w.engineLog().at(3)).contains("\"/v/a.flv\""));
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_COMPARE_WITH_TIMEOUT(w.statuses(), (QStringList{"Stopped", "Stopped", "Ready"}),
                                   kWaitMs);
         QVERIFY(w.shell.boxes.isEmpty());
@@ -417,12 +419,12 @@ private Q_SLOTS:
         for (int row = 0; row < rows; ++row)
             w.listRow(QStringLiteral("/v/%1.flv").arg(row), 200, starts[row], ends[row]);
         folder.replace("<out>", w.outputFolder());
-        w.dlg.m_editOutputDir->setText(folder);
-        w.dlg.m_editWidth->setText(width);
-        w.dlg.m_editHeight->setText(height);
+        w.dlg.control<QLineEdit>(ControlId::kOutputFolder)->setText(folder);
+        w.dlg.control<QLineEdit>(ControlId::kWidth)->setText(width);
+        w.dlg.control<QLineEdit>(ControlId::kHeight)->setText(height);
         w.scripts = {{"connect", "stop"}};
         const QString label = w.buttonText();
-        w.click(1010);
+        w.click(ControlId::kConvert);
 
         if (!message.isEmpty()) {
             QCOMPARE(w.shell.boxes.size(), 1);
@@ -432,19 +434,19 @@ private Q_SLOTS:
             QVERIFY(w.shell.startedPrograms.isEmpty());
             QVERIFY(!w.dlg.run().batch().m_bConverting);
             QCOMPARE(w.buttonText(), label);
-            QVERIFY(w.enabled(1000));
+            QVERIFY(w.enabled(ControlId::kAdd));
             return;
         }
         QVERIFY(w.shell.boxes.isEmpty());
         QCOMPARE(w.shell.startedPrograms, QStringList{m_sandbox.programFolder() + "kodex"});
         QCOMPARE(w.dlg.run().outputFolder(), w.outputFolder() + "/");
-        QCOMPARE(w.dlg.m_progress->maximum(), 200);
+        QCOMPARE(w.dlg.control<QProgressBar>(ControlId::kProgress)->maximum(), 200);
         QCOMPARE(w.dlg.run().batch().m_nJobDuration, 65);
         QCOMPARE(w.buttonText(), QStringLiteral("&Stop"));
-        QVERIFY(w.enabled(1010));
-        QVERIFY(!w.enabled(1000));
+        QVERIFY(w.enabled(ControlId::kConvert));
+        QVERIFY(!w.enabled(ControlId::kAdd));
         QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 1, kWaitMs);
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("Stopped"), kWaitMs);
     }
 
@@ -464,12 +466,12 @@ private Q_SLOTS:
         QFETCH(QString, picked);
         QFETCH(QString, shown);
         RunWindow w(m_sandbox, "browse");
-        w.dlg.m_editOutputDir->setText("unchanged");
+        w.dlg.control<QLineEdit>(ControlId::kOutputFolder)->setText("unchanged");
         const QString outputDir = w.dlg.run().outputFolder();
         w.shell.folderChoices = {picked};
-        w.click(1008);
+        w.click(ControlId::kBrowseOutput);
         QCOMPARE(w.shell.folderTitles, QStringList{"Choose Folder:"});
-        QCOMPARE(w.dlg.m_editOutputDir->text(), shown);
+        QCOMPARE(w.dlg.control<QLineEdit>(ControlId::kOutputFolder)->text(), shown);
         QCOMPARE(w.dlg.run().outputFolder(), outputDir);
     }
 
@@ -500,7 +502,7 @@ private Q_SLOTS:
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {failingScript, connectAndEnd(0)};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Done"}));
         QCOMPARE(w.shell.boxes.size(), 1);
@@ -522,19 +524,19 @@ private Q_SLOTS:
 
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
         QCOMPARE(w.shell.boxes.size(), 2);
         QCOMPARE(w.shell.boxes[0].text, missing);
         QCOMPARE(w.shell.boxes[1].text, QStringLiteral("No file has been converted."));
-        QCOMPARE(w.dlg.m_listFiles->topLevelItem(0)->toolTip(4),
+        QCOMPARE(BatchRows::cell(w.files(), 0, 4, Qt::ToolTipRole),
                  "The engine program is missing: " + engine);
 
         w.shell.boxes.clear();
         w.addFiles({"/v/c.flv", "/v/d.flv"});
-        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1010), kWaitMs);
-        QCOMPARE(w.dlg.m_listData->topLevelItemCount(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(ControlId::kConvert), kWaitMs);
+        QCOMPARE(BatchRows::rowCount(w.data()), 2);
         QCOMPARE(w.shell.boxes.size(), 1);
         QCOMPARE(w.shell.boxes[0].text, missing);
         QCOMPARE(w.shell.boxes[0].caption, QStringLiteral("Warning"));
@@ -548,7 +550,7 @@ private Q_SLOTS:
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {connectAndEnd(-1), connectAndEnd(-1)};
         w.shell.boxAnswers = {QMessageBox::Yes};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
         QCOMPARE(w.shell.boxes.size(), 1);
@@ -558,7 +560,7 @@ private Q_SLOTS:
         QCOMPARE(w.shell.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(w.shell.openedUrls.isEmpty());
         QCOMPARE(w.buttonText(), QStringLiteral("&Start"));
-        QVERIFY(w.enabled(1000));
+        QVERIFY(w.enabled(ControlId::kAdd));
     }
 
     // A job that fails leaves nothing of what it wrote, and its cell tells why: the engine's
@@ -606,21 +608,22 @@ private Q_SLOTS:
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {failingScript, {"connect", "output:whole", "send:7003:0"}};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Done"}));
         QVERIFY(!QFile::exists(out + "a.mp4"));
         QVERIFY(!QFile::exists(OutputClaim::temporaryPathOf(out + "a.mp4")));
         QVERIFY(QFile::exists(out + "b.mp4"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.dlg.m_listFiles->topLevelItem(0)->toolTip(4), reason, kWaitMs);
-        QVERIFY(w.dlg.m_listFiles->topLevelItem(1)->toolTip(4).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(BatchRows::cell(w.files(), 0, 4, Qt::ToolTipRole), reason,
+                                  kWaitMs);
+        QVERIFY(BatchRows::cell(w.files(), 1, 4, Qt::ToolTipRole).isEmpty());
 
         // The next batch starts the row afresh.
         w.scripts = {{"connect", "send:7002:5", "send:7003:0"}, connectAndEnd(0)};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Done", "Done"}));
-        QVERIFY(w.dlg.m_listFiles->topLevelItem(0)->toolTip(4).isEmpty());
+        QVERIFY(BatchRows::cell(w.files(), 0, 4, Qt::ToolTipRole).isEmpty());
     }
 
     // An engine that was started but never connected is ended when the connect bound
@@ -634,7 +637,7 @@ private Q_SLOTS:
         w.dlg.run().engineLink().setConnectTimeout(300);
         w.listRow("/v/a.flv", 10, 0, 10);
         w.scripts = {{"gate:" + gate, "output:late"}};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), QStringList{"Failed"});
         QVERIFY(engine > 0);
@@ -655,16 +658,17 @@ private Q_SLOTS:
         QFile::remove(ini);
         w.dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.dlg));
-        w.dlg.m_comboVideoFormat->setCurrentIndex(6); // General MP4 Video, "Original"
-        Q_EMIT w.dlg.m_comboVideoFormat->activated(6);
+        w.dlg.control<QComboBox>(ControlId::kVideoFormat)
+            ->setCurrentIndex(6); // General MP4 Video, "Original"
+        Q_EMIT w.dlg.control<QComboBox>(ControlId::kVideoFormat)->activated(6);
         const QString gate = m_sandbox.root() + "/settings-stay-gate";
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {{"connect", "send:7002:1", "gate:" + gate, "send:7003:0"}, connectAndEnd(0)};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_COMPARE_WITH_TIMEOUT(w.status(0), QStringLiteral("10%"), kWaitMs);
 
-        QRadioButton* custom = w.dlg.m_radioCustom;
+        QRadioButton* custom = w.dlg.control<QRadioButton>(ControlId::kCustomSize);
         QVERIFY(w.dlg.rect().contains(custom->geometry().center()));
         QCOMPARE(w.dlg.childAt(custom->geometry().center()), custom);
         QTest::mouseClick(custom, Qt::LeftButton);
@@ -672,7 +676,7 @@ private Q_SLOTS:
         for (const QString& action : accessible->actionInterface()->actionNames())
             accessible->actionInterface()->doAction(action);
         QVERIFY(!custom->isChecked());
-        QCOMPARE(w.dlg.m_comboFrameSize->currentIndex(), 1);
+        QCOMPARE(w.dlg.control<QComboBox>(ControlId::kFrameSize)->currentIndex(), 1);
 
         writeFile(gate, {});
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
@@ -680,7 +684,7 @@ private Q_SLOTS:
         QCOMPARE(log.size(), 2);
         QVERIFY2(!loggedCommand(log[0]).contains(" -s "), qPrintable(log[0]));
         QVERIFY2(!loggedCommand(log[1]).contains(" -s "), qPrintable(log[1]));
-        QVERIFY(w.enabled(1069));
+        QVERIFY(w.enabled(ControlId::kCustomSize));
     }
 
     // Escape during a probe whose engine does not answer: the window ends that engine as Stop
@@ -697,8 +701,8 @@ private Q_SLOTS:
         const QString bitmap = w.dlg.run().probeBitmap();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bitmap), kWaitMs);
         QVERIFY(engine > 0);
-        w.dlg.m_listFiles->setFocus();
-        QTest::keyClick(w.dlg.m_listFiles, Qt::Key_Escape);
+        w.files()->setFocus();
+        QTest::keyClick(w.files(), Qt::Key_Escape);
         QCOMPARE(w.dlg.result(), int(QDialog::Rejected));
         // Gone by now, but for its reaping; left alone, it would wait at its gate for far
         // longer than this.
@@ -717,8 +721,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().probeBitmap().isEmpty(), kWaitMs);
         const QString bitmap = w.dlg.run().probeBitmap();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bitmap), kWaitMs);
-        w.dlg.m_listFiles->setFocus();
-        QTest::keyClick(w.dlg.m_listFiles, Qt::Key_Escape);
+        w.files()->setFocus();
+        QTest::keyClick(w.files(), Qt::Key_Escape);
         QCOMPARE(w.dlg.result(), int(QDialog::Rejected));
         QVERIFY(!QFile::exists(bitmap));
         QTRY_COMPARE_WITH_TIMEOUT(w.engineLog().size(), 2, kWaitMs);
@@ -746,23 +750,23 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(workCopy));
         w.scripts = {probeReply(5), probeReply(6)};
         w.addFiles({"/v/a.flv"});
-        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1000), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(ControlId::kAdd), kWaitMs);
         QCOMPARE(workBytes(), intact);
         writeFile(workCopy, "changed");
         w.addFiles({"/v/b.flv"});
-        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1000), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(ControlId::kAdd), kWaitMs);
         QCOMPARE(workBytes(), intact);
-        QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), 2);
+        QCOMPARE(BatchRows::rowCount(w.files()), 2);
         QVERIFY(w.shell.boxes.isEmpty());
 
         const QString aside = stored + ".aside";
         QVERIFY(QFile::rename(stored, aside));
         QVERIFY(QFile::remove(workCopy));
         w.addFiles({"/v/c.flv", "/v/d.flv"});
-        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1000), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(ControlId::kAdd), kWaitMs);
         QVERIFY(QFile::rename(aside, stored));
         QCOMPARE(w.shell.startedPrograms.size(), 2);
-        QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), 2);
+        QCOMPARE(BatchRows::rowCount(w.files()), 2);
         QCOMPARE(w.shell.boxes.size(), 1);
         QCOMPARE(w.shell.boxes[0].text,
                  "The encoder is missing and cannot be restored from:\r\n\r\n" + stored);
@@ -774,7 +778,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(workCopy + "/held"));
         w.shell.boxes.clear();
         w.addFiles({"/v/e.flv"});
-        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1000), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(ControlId::kAdd), kWaitMs);
         QVERIFY(QDir(workCopy).removeRecursively());
         QCOMPARE(w.shell.boxes.size(), 1);
         QCOMPARE(w.shell.boxes[0].text,
@@ -790,7 +794,7 @@ private Q_SLOTS:
         RunWindow w(m_sandbox, "drop");
         w.dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.dlg));
-        QWidget* viewport = w.dlg.m_listFiles->viewport();
+        QWidget* viewport = w.files()->viewport();
         const QString folder = m_sandbox.root() + "/drop-folder";
         QVERIFY(QDir().mkpath(folder));
         QMimeData data;
@@ -806,20 +810,20 @@ private Q_SLOTS:
         };
         w.scripts = {probeReply(7), probeReply(0)};
         QVERIFY(drop());
-        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1000) && w.engineLog().size() == 2, kWaitMs);
-        QCOMPARE(w.dlg.m_listFiles->topLevelItemCount(), 1);
-        QCOMPARE(w.dlg.m_listFiles->topLevelItem(0)->text(0), QStringLiteral("/v/good.flv"));
-        QCOMPARE(w.dlg.m_listFiles->topLevelItem(0)->text(1), QStringLiteral("00:00:07"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(ControlId::kAdd) && w.engineLog().size() == 2, kWaitMs);
+        QCOMPARE(BatchRows::rowCount(w.files()), 1);
+        QCOMPARE(BatchRows::cell(w.files(), 0, 0), QStringLiteral("/v/good.flv"));
+        QCOMPARE(BatchRows::cell(w.files(), 0, 1), QStringLiteral("00:00:07"));
         QCOMPARE(w.shell.boxes.size(), 1);
         QCOMPARE(w.shell.boxes[0].text, QStringLiteral("Failed to load: /v/bad.flv"));
         QCOMPARE(w.shell.boxes[0].icon, QMessageBox::Information);
 
         w.scripts = {{"connect", "stop"}};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QVERIFY(!drop());
         QCoreApplication::processEvents();
-        QCOMPARE(w.dlg.m_listData->topLevelItemCount(), 1);
-        w.click(1010);
+        QCOMPARE(BatchRows::rowCount(w.data()), 1);
+        w.click(ControlId::kConvert);
     }
 
     // A hand-off that cannot be written is a job that fails, with one message for the batch
@@ -835,7 +839,7 @@ private Q_SLOTS:
         w.listRow("/v/a.flv", 10, 0, 10);
         w.listRow("/v/b.flv", 10, 0, 10);
         w.scripts = {connectAndEnd(0), connectAndEnd(0)};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(w.statuses(), (QStringList{"Failed", "Failed"}));
         QVERIFY(w.shell.startedPrograms.isEmpty());
@@ -845,8 +849,8 @@ private Q_SLOTS:
 
         w.shell.boxes.clear();
         w.addFiles({"/v/c.flv"});
-        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(1010), kWaitMs);
-        QCOMPARE(w.dlg.m_listData->topLevelItemCount(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled(ControlId::kConvert), kWaitMs);
+        QCOMPARE(BatchRows::rowCount(w.data()), 2);
         QCOMPARE(w.shell.boxes.size(), 1);
         QCOMPARE(w.shell.boxes[0].text, failed);
         QVERIFY(w.shell.startedPrograms.isEmpty());
@@ -864,7 +868,7 @@ private Q_SLOTS:
                                                    QFile::ReadOther | QFile::WriteOther));
         w.listRow("/v/a.flv", 10, 0, 10);
         w.scripts = {connectAndEnd(0)};
-        w.click(1010);
+        w.click(ControlId::kConvert);
         QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
         QCOMPARE(QFile::permissions(handOff) & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::ReadOwner | QFile::WriteOwner);

@@ -1,35 +1,22 @@
 #include "app/ClipmillDlg.h"
 #include "resources/DialogBuilder.h"
-#include "sources/FormatSeconds.h"
 #include "sources/RangeDialog.h"
 #include "sources/SourceColumns.h"
-#include "sources/SourceTables.h"
+#include "tests/support/BatchRows.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
 namespace
 {
-QStringList column(const QTreeWidget* list, int col)
-{
-    QStringList cells;
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-        cells << list->topLevelItem(r)->text(col);
-    return cells;
-}
-
-QStringList rowCells(const QTreeWidget* list, int row)
-{
-    QStringList cells;
-    for (int c = 0; c < list->columnCount(); ++c)
-        cells << list->topLevelItem(row)->text(c);
-    return cells;
-}
+using BatchRows::column;
+using BatchRows::rowCells;
+using BatchRows::rowCount;
 
 CRangeDialog& trimDialog(QDialog& d)
 {
@@ -57,22 +44,17 @@ private:
     std::unique_ptr<CClipmillDlg> m_dlg;
     int m_dialogsRun = 0;
 
-    QTreeWidget* files() const { return m_dlg->m_listFiles; }
-    QTreeWidget* data() const { return m_dlg->m_listData; }
+    QTreeView* files() const { return BatchRows::fileList(*m_dlg); }
+    QTreeView* data() const { return BatchRows::dataTable(*m_dlg); }
 
     // Listed files as the probe leaves them: "/v/<name>.flv" with the given lengths.
     void listFiles(const QList<QPair<QString, int>>& sources)
     {
-        for (const auto& [name, duration] : sources) {
-            const QString path = "/v/" + name + ".flv";
-            const QString seconds = QString::number(duration);
-            data()->addTopLevelItem(new QTreeWidgetItem({path, seconds, "0", seconds}));
-            files()->addTopLevelItem(new QTreeWidgetItem(
-                {path, FormatSeconds(duration), "00:00:00", FormatSeconds(duration), "Ready"}));
-        }
+        for (const auto& [name, duration] : sources)
+            BatchRows::listSource(*m_dlg, "/v/" + name + ".flv", duration, 0, duration);
     }
 
-    void addPending(const QString& path) { data()->addTopLevelItem(new QTreeWidgetItem({path})); }
+    void addPending(const QString& path) { BatchRows::addPending(*m_dlg, path); }
 
     // A click as the mouse gives it, on a button of the window.
     void clickButton(int id) { QTest::mouseClick(m_dlg->control(id), Qt::LeftButton); }
@@ -84,17 +66,17 @@ private:
     // A batch of the listed files, its engine started but silent.
     void startSilentBatch()
     {
-        m_dlg->m_editOutputDir->setText(m_sandbox.root());
-        m_dlg->m_editWidth->setText(QStringLiteral("320"));
-        m_dlg->m_editHeight->setText(QStringLiteral("240"));
-        clickButton(1010);
+        m_dlg->control<QLineEdit>(ControlId::kOutputFolder)->setText(m_sandbox.root());
+        m_dlg->control<QLineEdit>(ControlId::kWidth)->setText(QStringLiteral("320"));
+        m_dlg->control<QLineEdit>(ControlId::kHeight)->setText(QStringLiteral("240"));
+        clickButton(ControlId::kConvert);
         QVERIFY(m_dlg->run().batch().m_bConverting);
     }
 
     void select(std::initializer_list<int> rows)
     {
         for (int r : rows)
-            files()->topLevelItem(r)->setSelected(true);
+            BatchRows::select(files(), r);
     }
 
 private Q_SLOTS:
@@ -106,13 +88,11 @@ private Q_SLOTS:
         if (!image.exists() && image.open(QIODevice::WriteOnly))
             image.write("stand-in for the encoder image\n");
         m_shell = std::make_unique<ScriptedShell>(m_sandbox.programFolder());
-        m_shell->onStart = [](const QString&, qint64*) { return true; }; // an engine that never answers
+        m_shell->onStart = [](const QString&, qint64*) {
+            return true;
+        }; // an engine that never answers
         m_dialogsRun = 0;
         m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
-        if (files()->columnCount() == 0) // until start-up creates the columns
-            files()->setHeaderLabels({"FLV Video", "Duration", "Start", "End", "Status"});
-        if (data()->columnCount() == 0)
-            data()->setHeaderLabels({"full path", "duration", "start", "end"});
     }
     void cleanup()
     {
@@ -124,11 +104,11 @@ private Q_SLOTS:
     {
         listFiles({{"listed", 5}});
         m_shell->fileChoices << QStringList{"/v/b.flv", "/v/a one.flv", "/v/listed.flv"};
-        clickButton(1000);
+        clickButton(ControlId::kAdd);
         QCOMPARE(m_shell->fileFilters, QList<QStringList>{{"Flv Files (*.flv)"}});
         QCOMPARE(column(data(), kDataPath),
                  QStringList({"/v/listed.flv", "/v/b.flv", "/v/a one.flv", "/v/listed.flv"}));
-        QCOMPARE(files()->topLevelItemCount(), 1);
+        QCOMPARE(rowCount(files()), 1);
         QCOMPARE(rowCells(data(), 1), QStringList({"/v/b.flv", "", "", ""}));
     }
 
@@ -136,12 +116,14 @@ private Q_SLOTS:
     // cancelled one changes nothing.
     void addStartsWhereTheLastAddPicked()
     {
-        m_shell->onStart = [](const QString&, qint64*) { return false; }; // each probe fails at once
+        m_shell->onStart = [](const QString&, qint64*) {
+            return false;
+        }; // each probe fails at once
         m_shell->fileChoices << QStringList{m_sandbox.root() + "/clips/a.flv"} << QStringList{}
                              << QStringList{"/v/b.flv"};
         for (int i = 0; i < 4; ++i) {
-            clickButton(1000);
-            QTRY_VERIFY_WITH_TIMEOUT(m_dlg->control(1000)->isEnabled(), 10000);
+            clickButton(ControlId::kAdd);
+            QTRY_VERIFY_WITH_TIMEOUT(m_dlg->control(ControlId::kAdd)->isEnabled(), 10000);
         }
         QCOMPARE(m_shell->fileFolders, (QStringList{QDir::homePath(), m_sandbox.root() + "/clips",
                                                     m_sandbox.root() + "/clips", "/v"}));
@@ -150,20 +132,20 @@ private Q_SLOTS:
 
     void cancelledAddAddsNothing()
     {
-        clickButton(1000);
+        clickButton(ControlId::kAdd);
         QCOMPARE(m_shell->fileFilters.size(), 1);
-        QCOMPARE(data()->topLevelItemCount(), 0);
+        QCOMPARE(rowCount(data()), 0);
         QVERIFY(m_shell->startedPrograms.isEmpty());
-        QVERIFY(m_dlg->control(1000)->isEnabled());
+        QVERIFY(m_dlg->control(ControlId::kAdd)->isEnabled());
     }
 
     void removeDeletesTheSelectedRowsOfBoth()
     {
         listFiles({{"a", 10}, {"b", 20}, {"c", 30}, {"d", 40}, {"e", 50}});
-        clickButton(1001); // nothing selected: nothing happens
-        QCOMPARE(files()->topLevelItemCount(), 5);
+        clickButton(ControlId::kRemove); // nothing selected: nothing happens
+        QCOMPARE(rowCount(files()), 5);
         select({3, 1});
-        clickButton(1001);
+        clickButton(ControlId::kRemove);
         QCOMPARE(column(files(), kFilePath), QStringList({"/v/a.flv", "/v/c.flv", "/v/e.flv"}));
         QCOMPARE(column(files(), kFileDuration), QStringList({"00:00:10", "00:00:30", "00:00:50"}));
         QCOMPARE(column(data(), kDataPath), column(files(), kFilePath));
@@ -175,10 +157,10 @@ private Q_SLOTS:
     {
         listFiles({{"a", 10}, {"b", 20}});
         addPending("/v/pending.flv");
-        clickButton(1002);
-        QCOMPARE(files()->topLevelItemCount(), 0);
-        QCOMPARE(data()->topLevelItemCount(), 0);
-        QCOMPARE(files()->columnCount(), 5);
+        clickButton(ControlId::kClear);
+        QCOMPARE(rowCount(files()), 0);
+        QCOMPARE(rowCount(data()), 0);
+        QCOMPARE(files()->model()->columnCount(), 5);
     }
 
     void editTrimsTheUpperSelectedRowInBothTables()
@@ -192,10 +174,10 @@ private Q_SLOTS:
             seen << trim.m_strFile << trim.m_editStart.text() << trim.m_editEnd.text();
             trim.m_editStart.SetSeconds(65);
             trim.m_editEnd.SetSeconds(3600);
-            click(d, 1);
+            click(d, ControlId::kOk);
             return d.result();
         };
-        clickButton(1003);
+        clickButton(ControlId::kEdit);
         QCOMPARE(seen, QStringList({"/v/b.flv", "00:00:00", "02:00:00"}));
         QCOMPARE(rowCells(files(), 1),
                  QStringList({"/v/b.flv", "02:00:00", "00:01:05", "01:00:00", "Ready"}));
@@ -207,21 +189,20 @@ private Q_SLOTS:
     void trimmedBackToTheWholeFileCountsAsUntrimmed()
     {
         listFiles({{"a", 7200}});
-        SourceTables(files(), data()).writeTrim(0, 65, 3600);
+        m_dlg->run().model().setTrim(0, 65, 3600);
         select({0});
         QStringList seen;
         m_shell->onDialog = [&seen](QDialog& d) {
             seen << trimDialog(d).m_editStart.text() << trimDialog(d).m_editEnd.text();
-            click(d, 1050);
-            click(d, 1);
+            click(d, ControlId::kTrimAll);
+            click(d, ControlId::kOk);
             return d.result();
         };
-        clickButton(1003);
+        clickButton(ControlId::kEdit);
         QCOMPARE(seen, QStringList({"00:01:05", "01:00:00"}));
-        const QTreeWidgetItem* row = data()->topLevelItem(0);
-        QCOMPARE(row->text(kDataStart), QStringLiteral("0"));
-        QCOMPARE(row->text(kDataEnd), row->text(kDataDuration));
-        QCOMPARE(files()->topLevelItem(0)->text(kFileEnd), QStringLiteral("02:00:00"));
+        QCOMPARE(BatchRows::cell(data(), 0, kDataStart), QStringLiteral("0"));
+        QCOMPARE(BatchRows::cell(data(), 0, kDataEnd), BatchRows::cell(data(), 0, kDataDuration));
+        QCOMPARE(BatchRows::cell(files(), 0, kFileEnd), QStringLiteral("02:00:00"));
     }
 
     void leavingWithoutOkKeepsTheRow_data()
@@ -235,21 +216,21 @@ private Q_SLOTS:
     {
         QFETCH(int, way);
         listFiles({{"a", 600}});
-        SourceTables(files(), data()).writeTrim(0, 10, 20);
+        m_dlg->run().model().setTrim(0, 10, 20);
         select({0});
         m_shell->onDialog = [way](QDialog& d) {
             d.show();
             trimDialog(d).m_editStart.SetSeconds(1);
             trimDialog(d).m_editEnd.SetSeconds(500);
             if (way == 0)
-                click(d, 2);
+                click(d, ControlId::kCancel);
             else if (way == 1)
                 QTest::keyClick(&trimDialog(d).m_editEnd, Qt::Key_Escape);
             else
                 d.close();
             return d.isVisible() ? -1 : d.result();
         };
-        clickButton(1003);
+        clickButton(ControlId::kEdit);
         QCOMPARE(rowCells(data(), 0), QStringList({"/v/a.flv", "600", "10", "20"}));
         QCOMPARE(rowCells(files(), 0),
                  QStringList({"/v/a.flv", "00:10:00", "00:00:10", "00:00:20", "Ready"}));
@@ -258,10 +239,10 @@ private Q_SLOTS:
     void editWithoutSelectionWarns()
     {
         m_shell->onDialog = [this](QDialog&) { return ++m_dialogsRun, int(QDialog::Rejected); };
-        clickButton(1003); // empty list: nothing at all
+        clickButton(ControlId::kEdit); // empty list: nothing at all
         QVERIFY(m_shell->boxes.isEmpty());
         listFiles({{"a", 10}});
-        clickButton(1003);
+        clickButton(ControlId::kEdit);
         doubleClickList();
         QCOMPARE(m_shell->boxes.size(), 2);
         for (const ScriptedShell::Box& box : std::as_const(m_shell->boxes)) {
@@ -282,11 +263,11 @@ private Q_SLOTS:
         doubleClickList();
         doubleClickList();
         QCOMPARE(m_dialogsRun, 0);
-        files()->topLevelItem(0)->setSelected(false);
+        BatchRows::select(files(), 0, false);
         doubleClickList();
         QVERIFY(m_shell->boxes.isEmpty());
 
-        clickButton(1010); // Stop; the silent engine lets the bound pass
+        clickButton(ControlId::kConvert); // Stop; the silent engine lets the bound pass
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->run().batch().m_bConverting, 10000);
         select({0});
         doubleClickList();
