@@ -41,7 +41,7 @@ int CRangeDialog::DoModal(const std::function<int(QDialog&)>& runModal)
 bool CRangeDialog::OnInitDialog()
 {
     m_editStart.SetSeconds(m_nStart);
-    ShowEnd(m_nEnd);
+    showEnd(m_nEnd);
     m_staticFile->setText(m_strFile);
     m_staticLength->setText(QStringLiteral("Source Length: ") + FormatSeconds(m_nDuration));
     return true;
@@ -50,24 +50,24 @@ bool CRangeDialog::OnInitDialog()
 void CRangeDialog::OnAll()
 {
     m_editStart.SetSeconds(0);
-    ShowEnd(m_nDuration);
+    showEnd(m_nDuration);
 }
 
-void CRangeDialog::ShowEnd(int seconds)
+void CRangeDialog::showEnd(int seconds)
 {
     m_editEnd.SetSeconds(seconds);
-    m_nEndShown = seconds;
-    m_strEndShownText = m_editEnd.text();
+    m_endShown = seconds;
+    m_endShownText = m_editEnd.text();
 }
 
-int CRangeDialog::EndSeconds() const
+int CRangeDialog::endSeconds() const
 {
-    return m_editEnd.text() == m_strEndShownText ? m_nEndShown : m_editEnd.GetSeconds();
+    return m_editEnd.text() == m_endShownText ? m_endShown : m_editEnd.GetSeconds();
 }
 
 void CRangeDialog::OnOK()
 {
-    const TrimRange range = correctedTrim(m_editStart.GetSeconds(), EndSeconds(), m_nDuration);
+    const TrimRange range = correctedTrim(m_editStart.GetSeconds(), endSeconds(), m_nDuration);
     m_nStart = range.start;
     m_nEnd = range.end;
     QDialog::accept();

@@ -40,11 +40,11 @@ public:
 
 private:
     void DoDataExchange();
-    void ShowEnd(int seconds);
-    int EndSeconds() const;
+    void showEnd(int seconds);
+    int endSeconds() const;
 
     // The end field holds times of day only; a longer end put there by the program is kept
     // as long as the field still shows what it was given.
-    int m_nEndShown = 0;
-    QString m_strEndShownText;
+    int m_endShown = 0;
+    QString m_endShownText;
 };

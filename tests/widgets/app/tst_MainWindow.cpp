@@ -529,7 +529,7 @@ private Q_SLOTS:
     {
         auto dlg = openWindow();
         QVERIFY(dlg);
-        auto* button = child<QPushButton>(*dlg, 1003);
+        auto* button = child<QPushButton>(*dlg, ControlId::kEdit);
         QSignalSpy clicks(button, &QAbstractButton::clicked);
         button->setFocus();
         QCOMPARE(dlg->focusWidget(), button);

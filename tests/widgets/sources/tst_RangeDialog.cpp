@@ -1,3 +1,4 @@
+#include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
 #include "sources/RangeDialog.h"
 #include "tests/support/ScriptedShell.h"
@@ -46,8 +47,9 @@ private Q_SLOTS:
         dlg.m_nEnd = 205;
         QStringList seen;
         shell.onDialog = [&seen](QDialog& d) {
-            seen << d.windowTitle() << textOf(d, 1046) << textOf(d, 1047) << textOf(d, 1048)
-                 << textOf(d, 1049);
+            seen << d.windowTitle() << textOf(d, ControlId::kTrimFile)
+                 << textOf(d, ControlId::kTrimLength) << textOf(d, ControlId::kTrimStart)
+                 << textOf(d, ControlId::kTrimEnd);
             return int(QDialog::Rejected);
         };
         QCOMPARE(dlg.DoModal([&shell](QDialog& modal) { return shell.execDialog(modal); }),
@@ -61,14 +63,16 @@ private Q_SLOTS:
     {
         CRangeDialog dlg;
         QCOMPARE(dlg.size(), QSize(359, 158)); // 239 x 97 dialog units
-        QVERIFY(qobject_cast<VDateTimeEdit*>(control(&dlg, 1048)) == &dlg.m_editStart);
-        QVERIFY(qobject_cast<VDateTimeEdit*>(control(&dlg, 1049)) == &dlg.m_editEnd);
-        QCOMPARE(control(&dlg, 1049)->geometry(), QRect(146, 109, 88, 21)); // 97, 67, 59 x 13
+        QVERIFY(qobject_cast<VDateTimeEdit*>(control(&dlg, ControlId::kTrimStart)) ==
+                &dlg.m_editStart);
+        QVERIFY(qobject_cast<VDateTimeEdit*>(control(&dlg, ControlId::kTrimEnd)) == &dlg.m_editEnd);
+        QCOMPARE(control(&dlg, ControlId::kTrimEnd)->geometry(),
+                 QRect(146, 109, 88, 21)); // 97, 67, 59 x 13
         QVERIFY(qobject_cast<QPushButton*>(control(&dlg, 1))->isDefault());
         QVERIFY(!qobject_cast<QPushButton*>(control(&dlg, 2))->isDefault());
-        QCOMPARE(textOf(dlg, 1050), QStringLiteral("All"));
-        QVERIFY(dlg.m_staticFile == control(&dlg, 1046));
-        QVERIFY(dlg.m_staticLength == control(&dlg, 1047));
+        QCOMPARE(textOf(dlg, ControlId::kTrimAll), QStringLiteral("All"));
+        QVERIFY(dlg.m_staticFile == control(&dlg, ControlId::kTrimFile));
+        QVERIFY(dlg.m_staticLength == control(&dlg, ControlId::kTrimLength));
 
         // Tab order as in the template: OK, Cancel, start, end, All.
         QList<int> tabOrder;
@@ -138,8 +142,8 @@ private Q_SLOTS:
         dlg.m_nEnd = 300;
         dlg.OnInitDialog();
         const QString length = duration == 600 ? "00:10:00" : "25:00:00";
-        QCOMPARE(textOf(dlg, 1047), "Source Length: " + length);
-        click(dlg, 1050);
+        QCOMPARE(textOf(dlg, ControlId::kTrimLength), "Source Length: " + length);
+        click(dlg, ControlId::kTrimAll);
         QVERIFY(!dlg.result()); // the dialog stays open
         QCOMPARE(dlg.m_editStart.text(), QStringLiteral("00:00:00"));
         QCOMPARE(dlg.m_editEnd.text(), endText);

@@ -1,3 +1,4 @@
+#include "resources/ControlIds.h"
 #include "resources/DialogBuilder.h"
 #include "sources/VDateTimeEdit.h"
 #include "tests/support/TestSandbox.h"
@@ -258,7 +259,7 @@ private Q_SLOTS:
     {
         QWidget dialog;
         createControls(&dialog, trimVideoTemplate());
-        auto* placeholder = qobject_cast<QLineEdit*>(control(&dialog, 1048));
+        auto* placeholder = qobject_cast<QLineEdit*>(control(&dialog, ControlId::kTrimStart));
         QVERIFY(placeholder);
         const QRect place = placeholder->geometry();
         VDateTimeEdit edit;
@@ -267,7 +268,7 @@ private Q_SLOTS:
         edit.attach(placeholder);
         const QTime after = QTime::currentTime();
 
-        QCOMPARE(control(&dialog, 1048), &edit);
+        QCOMPARE(control(&dialog, ControlId::kTrimStart), &edit);
         QCOMPARE(edit.parentWidget(), &dialog);
         QCOMPARE(edit.geometry(), place);
         QVERIFY(!edit.isHidden());
