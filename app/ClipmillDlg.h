@@ -37,47 +37,23 @@ public:
     QWidget* control(int id) const;
     template <class T> T* control(int id) const { return qobject_cast<T*>(control(id)); }
 
-    // --- start-up, closing, window upkeep ---
+    // --- what starts, ends and feeds the window from outside (the application object, the
+    // end signals, files handed over by a later start) ---
     bool OnInitDialog();
-    void OnOK();
-    void OnCancel();
     void OnClose();
-    void OnLogoClick();
-    void OnSize();
-    void OnLButtonDown();
-    // The window's outer size, frame included, as "Width" and "Height" store it.
-    QSize outerSize() const;
-
-    // --- option controls ---
-    void FillOutputTypeOptions();
-    void FillMp4FormatOptions();
-    void ApplyFrameSizeChoice();
-    void SyncQualitySlider();
-    ConversionSettings currentSettings() const;
-    void OnOutputTypeChange();
-    void OnVideoFormatChange();
-    void OnFrameSizeChange();
-    void OnQualityScroll();
-    void OnCustomSize();
-    void OnOriginalSize();
-
-    // --- engine runs: the window's run does them ---
-    // The run, to read (its batch and rows, its folders, its engine link).
-    const WindowRun& run() const { return *m_run; }
     void OnConvert();
-    void EnableControls(bool enable, bool relabel);
-    void OnBrowseOutput();
-
-    // --- source list ---
-    void OnAdd();
     // Also the way in for files handed over from outside; false when Add is locked.
     bool OnDropFiles(const QStringList& paths);
     // Files picked or dropped: pending in the batch until their probes list them.
     void addSources(const QStringList& paths);
-    void OnRemove();
-    void OnClear();
-    void OnEdit();
-    void OnDblclkFileList();
+
+    // --- to read ---
+    // The run: its batch and rows, its folders, its engine link.
+    const WindowRun& run() const { return *m_run; }
+    // The window's outer size, frame included, as "Width" and "Height" store it.
+    QSize outerSize() const;
+    // What the option controls say, as every job of a batch is built from it.
+    ConversionSettings currentSettings() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -87,6 +63,34 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The handlers of the message map, which only the window's own controls and keys reach.
+    // --- start-up, closing, window upkeep ---
+    void OnOK();
+    void OnCancel();
+    void OnLogoClick();
+    void OnSize();
+    void OnLButtonDown();
+    // --- option controls ---
+    void FillOutputTypeOptions();
+    void FillMp4FormatOptions();
+    void ApplyFrameSizeChoice();
+    void SyncQualitySlider();
+    void OnOutputTypeChange();
+    void OnVideoFormatChange();
+    void OnFrameSizeChange();
+    void OnQualityScroll();
+    void OnCustomSize();
+    void OnOriginalSize();
+    // --- Convert/Stop, the locking of the controls, the output folder ---
+    void EnableControls(bool enable, bool relabel);
+    void OnBrowseOutput();
+    // --- source list ---
+    void OnAdd();
+    void OnRemove();
+    void OnClear();
+    void OnEdit();
+    void OnDblclkFileList();
+
     // --- start-up, closing ---
     void DoDataExchange();
     void wireMessageMap();
