@@ -48,10 +48,6 @@ public:
     int listedCount() const;
     const Source& source(int row) const { return m_sources.at(row); }
     QStringList sourcePaths() const;
-    // The designed cell texts: the visible list's ("00:01:05", "Ready", "42%") and the data
-    // table's ("65"; a pending row's cells other than its path are empty).
-    QString fileText(int row, int column) const;
-    QString dataText(int row, int column) const;
     // The data cells the command builders read, and a job's length: end minus start.
     JobRow jobRow(int row) const;
     int jobLength(int row) const;
@@ -72,6 +68,10 @@ public:
     void setReason(int row, const QString& reason);
 
 private:
+    // The designed cell texts: the visible list's ("00:01:05", "Ready", "42%") and the data
+    // table's ("65"; a pending row's cells other than its path are empty).
+    QString fileText(int row, int column) const;
+    QString dataText(int row, int column) const;
     void changed(int row, int firstColumn, int lastColumn);
 
     QList<Source> m_sources;
