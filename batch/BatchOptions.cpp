@@ -69,6 +69,26 @@ struct Parser {
                              "Check the outputs that printed commands made (with the same options "
                              "and files) against their sources instead of converting."};
     QCommandLineOption removeBroken{"remove-broken", "With --check: remove broken outputs."};
+    QCommandLineOption keepTree{"keep-tree",
+                                "With -r: each output at its source's path below the output "
+                                "folder, relative to the folder it was found in."};
+    QCommandLineOption resume{"resume",
+                              "Convert only files whose output is missing or fails the check; "
+                              "good outputs are skipped."};
+    QCommandLineOption shard{"shard",
+                             "Take only the files whose place in the sorted order is <i> modulo "
+                             "<n>, for task i of n.",
+                             "i/n"};
+    QCommandLineOption print0{"print0",
+                              "Print the commands separated by NUL (for parallel -0, xargs -0), "
+                              "so that any name can be carried."};
+    QCommandLineOption slurmScript{"slurm-script",
+                                   "Print a script that submits this run as a Slurm job array of "
+                                   "--shard tasks with --resume, and its --check after it."};
+    QCommandLineOption shardCount{"shard-count",
+                                  "With --slurm-script: the number of tasks (default: one per "
+                                  "10 files, at most the cluster's MaxArraySize - 1).",
+                                  "n"};
     QCommandLineOption listProfiles{"list-profiles",
                                     "Print the output types, formats, sizes and bitrates."};
     QCommandLineOption help{{"h", "help"}, "Show this help."};
@@ -78,10 +98,11 @@ struct Parser {
     {
         parser.setApplicationDescription(
             "Converts Flash videos (.flv) with the profiles of Reelpress, several at a time.");
-        parser.addOptions({recursive, jobs,         type,         format,        fallback,
-                           size,      quality,      bitrate,      channels,      trim,
-                           out,       json,         quiet,        printCommands, encoder,
-                           check,     removeBroken, listProfiles, help,          version});
+        parser.addOptions({recursive,   jobs,          type,     format, fallback,     size,
+                           quality,     bitrate,       channels, trim,   out,          json,
+                           quiet,       printCommands, encoder,  check,  removeBroken, listProfiles,
+                           help,        version,       keepTree, resume, shard,        print0,
+                           slurmScript, shardCount});
         parser.addPositionalArgument("files", "Files, and folders to search for .flv files.",
                                      "FILE...");
     }
@@ -181,6 +202,7 @@ ParsedArguments parseBatchArguments(const QStringList& arguments)
     if (p.parser.isSet(p.fallback)) {
         if (!o.copyStreams)
             return refuse(QStringLiteral("--fallback goes with --format same"));
+        o.fallbackText = p.parser.value(p.fallback);
         const ResolvedProfile fallback =
             resolveProfile({QStringLiteral("mp4"), p.parser.value(p.fallback), {}, {}, {}, {}});
         if (!fallback.error.isEmpty())
@@ -200,21 +222,23 @@ ParsedArguments parseBatchArguments(const QStringList& arguments)
             return refuse(QStringLiteral("--bitrate takes kbit/s, such as 1024"));
     }
     if (p.parser.isSet(p.trim)) {
-        o.trim = parseTrim(p.parser.value(p.trim));
+        o.trimText = p.parser.value(p.trim);
+        o.trim = parseTrim(o.trimText);
         if (!o.trim)
             return refuse(QStringLiteral("--trim takes START-END as hh:mm:ss-hh:mm:ss, the end "
                                          "after the start"));
     }
     o.outputFolder = p.parser.value(p.out);
     o.json = p.parser.isSet(p.json);
-    o.printCommands = p.parser.isSet(p.printCommands);
+    o.print0 = p.parser.isSet(p.print0);
+    o.check = p.parser.isSet(p.check);
+    o.printCommands = p.parser.isSet(p.printCommands) || (o.print0 && !o.check);
     o.encoderName = p.parser.isSet(p.encoder) ? p.parser.value(p.encoder)
                                               : QString::fromLatin1(kDefaultEncoderName);
     if (p.parser.isSet(p.encoder) && !o.printCommands)
         return refuse(QStringLiteral("--encoder names the encoder of printed commands only"));
     if (o.encoderName.isEmpty())
         return refuse(QStringLiteral("--encoder needs a program"));
-    o.check = p.parser.isSet(p.check);
     o.removeBroken = p.parser.isSet(p.removeBroken);
     if (o.removeBroken && !o.check)
         return refuse(QStringLiteral("--remove-broken goes with --check"));
@@ -224,6 +248,36 @@ ParsedArguments parseBatchArguments(const QStringList& arguments)
     if (o.json && o.printCommands)
         return refuse(QStringLiteral("--json and --print-commands both write to standard "
                                      "output; choose one"));
+    o.keepTree = p.parser.isSet(p.keepTree);
+    o.resume = p.parser.isSet(p.resume);
+    if (o.resume && o.check)
+        return refuse(QStringLiteral("--resume makes what --check finds missing or broken; "
+                                     "run it without --check"));
+    if (p.parser.isSet(p.shard)) {
+        o.shard = parseShard(p.parser.value(p.shard));
+        if (!o.shard)
+            return refuse(QStringLiteral("--shard takes I/N, task I of N, 1 <= I <= N"));
+    }
+    o.slurmScript = p.parser.isSet(p.slurmScript);
+    if (p.parser.isSet(p.shardCount)) {
+        const std::optional<int> count = number(p.parser.value(p.shardCount));
+        if (!count || *count < 1)
+            return refuse(QStringLiteral("--shard-count takes a number of tasks of at least 1"));
+        if (!o.slurmScript)
+            return refuse(QStringLiteral("--shard-count goes with --slurm-script"));
+        o.shardCount = *count;
+    }
+    if (o.slurmScript) {
+        if (o.shard || o.check || o.printCommands)
+            return refuse(QStringLiteral("--slurm-script writes the tasks' --shard, the run and "
+                                         "its --check itself; leave out --shard, --check and "
+                                         "--print-commands"));
+        for (const QString& path : std::as_const(o.paths) + QStringList{o.outputFolder}) {
+            if (path.contains(QLatin1Char('\n')))
+                return refuse(QStringLiteral("a path with a line break cannot be written into a "
+                                             "job script"));
+        }
+    }
     if (o.help || o.version || o.listProfiles)
         return parsed;
     if (o.paths.isEmpty())

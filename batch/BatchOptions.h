@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/ProfileChoice.h"
+#include "batch/SourceOrder.h"
 #include "sources/TrimRange.h"
 
 #include <QString>
@@ -18,6 +19,8 @@ struct BatchOptions {
     std::optional<ConversionSettings> fallback; // for sources a copy cannot take
     QString fallbackName;
     std::optional<TrimRange> trim;
+    QString trimText;     // as given, for the commands of a job script
+    QString fallbackText; // as given
     QString outputFolder; // empty: the current folder
     bool json = false;
     bool printCommands = false;
@@ -25,6 +28,12 @@ struct BatchOptions {
     bool quiet = false;  // only errors on standard error
     bool check = false;  // check the outputs of printed commands instead of converting
     bool removeBroken = false;
+    bool keepTree = false; // outputs at their sources' paths below the output folder
+    bool resume = false;   // outputs that pass the check are not made again
+    std::optional<Shard> shard;
+    bool print0 = false; // printed commands end with NUL instead of a line break
+    bool slurmScript = false;
+    int shardCount = 0; // tasks of the job script; 0: from the number of files
     bool listProfiles = false;
     bool help = false;
     bool version = false;

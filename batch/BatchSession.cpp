@@ -1,8 +1,11 @@
 #include "batch/BatchSession.h"
 
-#include "batch/OutputPlan.h"
+#include "batch/PrintedCommands.h"
 #include "batch/ResultJson.h"
+#include "batch/SlurmScript.h"
 #include "batch/SourceFiles.h"
+#include "batch/SourceOrder.h"
+#include "batch/TreeFolders.h"
 #include "contract/EngineProtocol.h"
 #include "contract/WorkCopy.h"
 #include "contract/WorkFolders.h"
@@ -55,6 +58,8 @@ BatchSession::BatchSession(const BatchOptions& options, const ConversionSettings
     m_context.fallback = options.fallback;
     m_context.fallbackName = options.fallbackName;
     m_context.removeBroken = options.removeBroken;
+    m_context.resume = options.resume;
+    m_context.printedWithNul = options.print0;
     m_stopBound.setSingleShot(true);
     m_stopBound.setInterval(kStopBoundMs);
     connect(&m_stopBound, &QTimer::timeout, this, &BatchSession::onFinished);
@@ -79,6 +84,11 @@ std::optional<int> BatchSession::begin()
         say(QStringLiteral("reelpress-batch: %1\n").arg(nothingFoundReason()));
         return kExitSomeFailed;
     }
+    const PlannedFiles planned =
+        planFiles(sources, outputFolder, m_options.keepTree, m_options.shard,
+                  m_context.settings.outputType, m_context.settings.videoFormat);
+    if (m_options.slurmScript)
+        return printSlurmScript(outputFolder, int(planned.sources.size()));
 
     const QString programFolder =
         WorkFolders::programFolder(QCoreApplication::applicationFilePath());
@@ -104,14 +114,17 @@ std::optional<int> BatchSession::begin()
     m_context.encoderFile = std::make_shared<const OpenedFile>(std::move(encoder));
 
     // Paths that name nothing are failed files of the run, counted with the others.
-    QStringList outputs(sources.missing.size());
-    outputs += plannedOutputs(sources.files, outputFolder, m_context.settings.outputType,
-                              m_context.settings.videoFormat);
+    const int missing = int(planned.missing.size());
+    const QStringList outputs = QStringList(missing) + planned.outputs;
     const int jobs = m_options.jobs > 0 ? m_options.jobs : QThread::idealThreadCount();
     m_run =
-        std::make_unique<ParallelRun>(m_context, sources.missing + sources.files, outputs, jobs);
-    for (int index = 0; index < sources.missing.size(); ++index)
+        std::make_unique<ParallelRun>(m_context, planned.missing + planned.sources, outputs, jobs);
+    for (int index = 0; index < missing; ++index)
         m_run->failBeforeStart(index, QStringLiteral("no such file or folder"));
+    for (int index = 0; index < planned.sources.size(); ++index) {
+        if (const QString why = refusalBeforeStart(planned, index, outputFolder); !why.isEmpty())
+            m_run->failBeforeStart(missing + index, why);
+    }
     const ProgressDisplay::Mode mode = m_options.quiet ? ProgressDisplay::Mode::Quiet
                                        : isatty(fileno(stderr)) == 1
                                            ? ProgressDisplay::Mode::Terminal
@@ -124,6 +137,39 @@ std::optional<int> BatchSession::begin()
     return std::nullopt;
 }
 
+QString BatchSession::refusalBeforeStart(const PlannedFiles& planned, int index,
+                                         const QString& outputFolder)
+{
+    if (m_options.printCommands && !m_options.print0) {
+        const QString refusal =
+            PrintedCommands::lineBreakRefusal(planned.sources.at(index), planned.outputs.at(index));
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    const QString& tree = planned.treeFolders.at(index);
+    if (m_options.check || tree.isEmpty() || m_madeFolders.contains(tree))
+        return QString();
+    QString why;
+    if (!makeTreeFolder(outputFolder, tree, &why))
+        return why;
+    m_madeFolders.insert(tree);
+    return QString();
+}
+
+int BatchSession::printSlurmScript(const QString& outputFolder, int files)
+{
+    SlurmJob job;
+    job.program = QCoreApplication::applicationFilePath();
+    job.arguments = SlurmScript::runArguments(m_options, outputFolder);
+    job.files = files;
+    job.tasks =
+        SlurmScript::taskCount(m_options.shardCount, files, SlurmScript::clusterMaxArraySize());
+    job.jobs = m_options.jobs > 0 ? m_options.jobs : 1;
+    job.logFolder = QDir::currentPath() + QStringLiteral("/reelpress-logs");
+    writeOut(SlurmScript::script(job).toLocal8Bit());
+    return kExitConverted;
+}
+
 void BatchSession::onFileEnded(int index)
 {
     if (m_options.json)
@@ -132,7 +178,7 @@ void BatchSession::onFileEnded(int index)
     for (; m_nextPrinted < m_run->count() && m_run->result(m_nextPrinted); ++m_nextPrinted) {
         const FileResult& result = *m_run->result(m_nextPrinted);
         if (result.status == FileResult::Status::Printed)
-            writeOut(result.command.toLocal8Bit() + '\n');
+            writeOut(result.command.toLocal8Bit() + (m_options.print0 ? '\0' : '\n'));
     }
 }
 
@@ -204,19 +250,40 @@ void BatchSession::writeSummary()
     if (m_options.quiet)
         return;
     int done = 0;
+    int skipped = 0;
     int broken = 0;
+    int unfinished = 0;
+    int refused = 0;
     int stopped = 0;
     QStringList failures;
+    QStringList refusals;
     for (int index = 0; index < m_run->count(); ++index) {
         const std::optional<FileResult>& result = m_run->result(index);
+        const QString& source = m_run->source(index);
         if (!result || result->status == FileResult::Status::Stopped) {
             stopped += 1;
-        } else if (result->status == FileResult::Status::Failed) {
-            failures << QStringLiteral("  %1: %2").arg(m_run->source(index), result->reason);
-        } else if (result->status == FileResult::Status::Broken) {
+            continue;
+        }
+        switch (result->status) {
+        case FileResult::Status::Failed:
+            failures << QStringLiteral("  %1: %2").arg(source, result->reason);
+            break;
+        case FileResult::Status::Broken:
             broken += 1;
             failures << QStringLiteral("  %1: %2").arg(m_run->output(index), result->reason);
-        } else {
+            break;
+        case FileResult::Status::Unfinished:
+            unfinished += 1;
+            failures << QStringLiteral("  %1: %2").arg(m_run->output(index), result->reason);
+            break;
+        case FileResult::Status::Refused:
+            refused += 1;
+            refusals << QStringLiteral("  %1: %2").arg(source, result->reason);
+            break;
+        case FileResult::Status::Skipped:
+            skipped += 1;
+            break;
+        default:
             done += 1;
         }
     }
@@ -229,9 +296,16 @@ void BatchSession::writeSummary()
                           .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"))
                           .arg(done)
                           .arg(doneWord);
-    if (m_options.check)
+    if (m_options.resume)
+        summary += QStringLiteral(", %1 skipped (good)").arg(skipped);
+    if (m_options.check) {
         summary += QStringLiteral(", %1 broken").arg(broken);
-    summary += QStringLiteral(", %1 failed").arg(failures.size() - broken);
+        if (unfinished > 0)
+            summary += QStringLiteral(", %1 unfinished").arg(unfinished);
+        if (refused > 0)
+            summary += QStringLiteral(", %1 refused at printing").arg(refused);
+    }
+    summary += QStringLiteral(", %1 failed").arg(failures.size() - broken - unfinished);
     if (m_run->stopped())
         summary += QStringLiteral(", %1 stopped (%2)").arg(stopped).arg(stopCause(m_stopSignal));
     summary += QLatin1Char('\n');
@@ -239,5 +313,8 @@ void BatchSession::writeSummary()
         summary += (m_options.check ? QStringLiteral("broken or failed:\n")
                                     : QStringLiteral("failed:\n")) +
                    failures.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!refusals.isEmpty())
+        summary += QStringLiteral("refused at printing:\n") + refusals.join(QLatin1Char('\n')) +
+                   QLatin1Char('\n');
     say(summary);
 }

@@ -6,6 +6,7 @@
 #include "batch/StopSignals.h"
 
 #include <QObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -38,6 +39,10 @@ public:
     std::optional<int> begin();
 
 private:
+    // Why a planned file fails before it starts (a printed line that a name would break, a
+    // tree folder that cannot be made); empty when it can start.
+    QString refusalBeforeStart(const PlannedFiles& planned, int index, const QString& outputFolder);
+    int printSlurmScript(const QString& outputFolder, int files);
     void onFileEnded(int index);
     void onStopSignal(int signal);
     void writeOut(const QByteArray& bytes);
@@ -50,6 +55,7 @@ private:
     BatchOptions m_options;
     JobContext m_context;
     int m_nextPrinted = 0;
+    QSet<QString> m_madeFolders; // tree folders made or found usable
     QTemporaryDir m_privateFolder;
     StopSignals m_signals;
     int m_stopSignal = 0;

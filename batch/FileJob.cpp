@@ -1,6 +1,6 @@
 #include "batch/FileJob.h"
 
-#include "batch/ShellQuote.h"
+#include "batch/PrintedCommands.h"
 #include "batch/StreamBitrates.h"
 #include "batch/StreamCopy.h"
 #include "contract/EncoderCommand.h"
@@ -58,9 +58,19 @@ void FileJob::start()
 {
     m_clock.start();
     if (m_context.checkOnly)
-        return startChecking(m_output);
+        return checkPrinted();
     if (!m_context.printOnly && !m_claim)
         return failSoon(m_claimFailure);
+    if (m_context.resume && QFileInfo(m_output).isFile()) {
+        m_resuming = true;
+        return startChecking(m_output);
+    }
+    startProbe();
+}
+
+void FileJob::startProbe()
+{
+    m_phase = Phase::Probing;
     QString refusal;
     const EncoderCommand command =
         EncoderCommand::parse(probeCommand(m_context.encoder, m_source, m_picture), &refusal);
@@ -100,7 +110,8 @@ void FileJob::onProbeFinished()
     m_length = m_row.endText.toInt() - m_row.startText.toInt();
     // A copy depends on the source's streams.
     if (m_context.copyStreams)
-        return m_sourceReading.start(m_context, m_source);
+        return m_sourceReading.done() ? onSourceKnown()
+                                      : m_sourceReading.start(m_context, m_source);
     startConversion({});
 }
 
@@ -118,10 +129,11 @@ void FileJob::onSourceKnown()
     startConversion(StreamCopy::options(source, m_row, m_source, writtenPath()));
 }
 
-// A printed command writes the output itself; a run writes its claim's temporary file.
+// Every conversion writes the output's hidden claimed name: a run through its claim, a
+// printed command by itself.
 QString FileJob::writtenPath() const
 {
-    return m_claim ? m_claim->temporaryPath() : m_output;
+    return m_claim ? m_claim->temporaryPath() : OutputClaim::temporaryPathOf(m_output);
 }
 
 // options: empty for the profile's own command.
@@ -169,7 +181,7 @@ void FileJob::onConverted()
                             QStringLiteral("-nostdin"), QStringLiteral("-nostats")};
         for (const QByteArray& option : m_conversion.adaptedCommand().arguments())
             printed << QString::fromUtf8(option);
-        m_result.command = shellCommandLine(printed);
+        m_result.command = PrintedCommands::line(printed, m_output);
         return finish(FileResult::Status::Printed);
     }
     const EncoderJob::Result conversion = m_conversion.result();
@@ -185,16 +197,32 @@ void FileJob::startChecking(const QString& output)
     m_phase = Phase::Checking;
     m_checked = output;
     m_checking = true;
-    if (m_context.checkOnly && !QFileInfo::exists(output)) {
-        QMetaObject::invokeMethod(
-            this, [this] { finish(FileResult::Status::Broken, QStringLiteral("no output")); },
-            Qt::QueuedConnection);
-        return;
-    }
     // A copy has read its source already.
     if (m_sourceReading.done())
         return m_outputReading.start(m_context, m_checked);
     m_sourceReading.start(m_context, m_source);
+}
+
+void FileJob::checkPrinted()
+{
+    if (QFileInfo::exists(m_output))
+        return startChecking(m_output);
+    FileResult::Status status = FileResult::Status::Broken;
+    QString reason = QStringLiteral("no output");
+    const QString hidden = OutputClaim::temporaryPathOf(m_output);
+    const QString refusal = PrintedCommands::lineBreakRefusal(m_source, m_output);
+    if (QFileInfo::exists(hidden)) {
+        // Its command may still be writing it: it is neither judged nor removed.
+        status = FileResult::Status::Unfinished;
+        reason = QStringLiteral("only %1 is there: its command is still writing it, or was "
+                                "stopped")
+                     .arg(QFileInfo(hidden).fileName());
+    } else if (!m_context.printedWithNul && !refusal.isEmpty()) {
+        status = FileResult::Status::Refused;
+        reason = QStringLiteral("no command was printed: ") + refusal;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, status, reason] { finish(status, reason); }, Qt::QueuedConnection);
 }
 
 void FileJob::onSourceRead()
@@ -230,6 +258,14 @@ void FileJob::onOutputRead()
 
 void FileJob::endCheck(const QString& problem)
 {
+    if (m_resuming) {
+        m_resuming = false;
+        m_checking = false;
+        if (problem.isEmpty())
+            return finish(FileResult::Status::Skipped, QStringLiteral("good"));
+        // Made again; the file there is replaced only once the new one has passed.
+        return startProbe();
+    }
     if (m_context.checkOnly) {
         if (problem.isEmpty())
             return finish(FileResult::Status::Good);

@@ -23,11 +23,13 @@ struct JobContext {
     std::optional<TrimRange> trim; // the same part of every file, fitted to each one's length
     QString encoder;               // the encoder as the built commands name it
     std::shared_ptr<const OpenedFile> encoderFile; // the batch's own sealed encoder
-    QString workFolder;        // private: probe pictures and the encoder's list of codecs
-    bool printOnly = false;    // print the command instead of running it
-    QString printedEncoder;    // the encoder a printed command names
-    bool checkOnly = false;    // check outputs made before instead of converting
-    bool removeBroken = false; // a check removes the outputs it finds broken
+    QString workFolder;          // private: probe pictures and the encoder's list of codecs
+    bool printOnly = false;      // print the command instead of running it
+    QString printedEncoder;      // the encoder a printed command names
+    bool checkOnly = false;      // check outputs made before instead of converting
+    bool removeBroken = false;   // a check removes the outputs it finds broken
+    bool resume = false;         // an output that passes the check is kept, not made again
+    bool printedWithNul = false; // the checked commands were printed NUL-separated: none refused
     // MP4 "Same as source": streams copied where the source allows it; other sources fail
     // unless a fallback format (its settings and name) converts them.
     bool copyStreams = false;
@@ -37,7 +39,19 @@ struct JobContext {
 
 // What became of one file.
 struct FileResult {
-    enum class Status { Converted, Printed, Failed, Stopped, Good, Broken };
+    // Skipped: a good output kept by a resumed run. Unfinished: a check found only the
+    // output's hidden claimed file. Refused: a check's file whose command printing refused.
+    enum class Status {
+        Converted,
+        Printed,
+        Failed,
+        Stopped,
+        Good,
+        Broken,
+        Skipped,
+        Unfinished,
+        Refused
+    };
     Status status = Status::Stopped;
     QString reason;       // why it failed, stopped or is broken
     QString command;      // a printed command line
@@ -45,6 +59,12 @@ struct FileResult {
     bool removed = false; // a broken output was removed
     QString trim;         // "key frames" when a copy was cut at the key frame before the start
     QString fallback;     // the format that converted a file the copy could not take
+
+    // Whether the file makes the run's exit status 1.
+    bool isFailure() const
+    {
+        return status == Status::Failed || status == Status::Broken || status == Status::Unfinished;
+    }
 };
 
 // One file of a batch: probed as the window probes an added file (its first frame decoded,
@@ -89,6 +109,9 @@ private:
     void startConversion(const QList<QByteArray>& options);
     void onConverted();
     void startChecking(const QString& output);
+    void startProbe();
+    // Checks, without making anything, an output that printed commands made.
+    void checkPrinted();
     void onSourceRead();
     void onOutputRead();
     void endCheck(const QString& problem);
@@ -113,7 +136,8 @@ private:
 
     JobRow m_row;
     bool m_checking = false;
-    QString m_checked; // the file being checked
+    bool m_resuming = false; // checking an output made before, to keep it when good
+    QString m_checked;       // the file being checked
     MediaReading m_sourceReading;
     MediaReading m_outputReading;
 };

@@ -10,6 +10,13 @@
 QStringList plannedOutputs(const QStringList& sources, const QString& outputFolder, int outputType,
                            int videoFormat)
 {
+    return plannedOutputs(sources, QStringList(sources.size(), outputFolder), outputType,
+                          videoFormat);
+}
+
+QStringList plannedOutputs(const QStringList& sources, const QStringList& outputFolders,
+                           int outputType, int videoFormat)
+{
     QSet<QString> taken;
     for (const QString& source : sources) {
         for (const QString& key : OutputNaming::fileKeys(source))
@@ -22,9 +29,10 @@ QStringList plannedOutputs(const QStringList& sources, const QString& outputFold
     };
     const QString extension = ProfileCatalogue::outputExtension(outputType, videoFormat);
     QStringList outputs;
-    for (const QString& source : sources) {
+    for (int index = 0; index < sources.size(); ++index) {
+        const QString& source = sources.at(index);
         const QString output = OutputNaming::distinctOutputPath(
-            outputFolder, OutputNaming::baseName(source), extension, isTaken);
+            outputFolders.at(index), OutputNaming::baseName(source), extension, isTaken);
         for (const QString& key : OutputNaming::fileKeys(output))
             taken.insert(key);
         outputs << output;

@@ -8,3 +8,8 @@
 // name that is a source's, or an earlier output's, takes the next free " (n)".
 QStringList plannedOutputs(const QStringList& sources, const QString& outputFolder, int outputType,
                            int videoFormat);
+
+// The same, each source's output in its own folder (outputFolders: one per source, each
+// ending in a separator); names are made distinct within a folder.
+QStringList plannedOutputs(const QStringList& sources, const QStringList& outputFolders,
+                           int outputType, int videoFormat);

@@ -122,8 +122,7 @@ void ParallelRun::onFileEnded(int index)
     m_running.removeOne(index);
     m_results[index] = job->result();
     m_ended.ended += 1;
-    if (job->result().status == FileResult::Status::Failed ||
-        job->result().status == FileResult::Status::Broken)
+    if (job->result().isFailure())
         m_ended.failed += 1;
     if (job->length() > 0) {
         m_ended.measured += 1;

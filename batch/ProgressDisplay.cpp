@@ -71,9 +71,19 @@ void ProgressDisplay::onFileEnded(int index)
                    .arg(m_run.output(index), m_run.source(index), result.reason,
                         result.removed ? QStringLiteral("; removed") : QString());
         break;
+    case FileResult::Status::Skipped:
+        line =
+            QStringLiteral("skipped (good) %1 -> %2").arg(m_run.source(index), m_run.output(index));
+        break;
+    case FileResult::Status::Unfinished:
+        line = QStringLiteral("unfinished %1 (from %2): %3")
+                   .arg(m_run.output(index), m_run.source(index), result.reason);
+        break;
+    case FileResult::Status::Refused:
+        line = QStringLiteral("refused    %1: %2").arg(m_run.source(index), result.reason);
+        break;
     }
-    const bool isError =
-        result.status == FileResult::Status::Failed || result.status == FileResult::Status::Broken;
+    const bool isError = result.isFailure();
     if ((m_printing || m_mode == Mode::Quiet) && !isError)
         line.clear();
     if (m_mode == Mode::Quiet) {

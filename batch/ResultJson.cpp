@@ -25,6 +25,12 @@ QString statusName(FileResult::Status status)
         return QStringLiteral("good");
     case FileResult::Status::Broken:
         return QStringLiteral("broken");
+    case FileResult::Status::Skipped:
+        return QStringLiteral("skipped");
+    case FileResult::Status::Unfinished:
+        return QStringLiteral("unfinished");
+    case FileResult::Status::Refused:
+        return QStringLiteral("refused");
     }
     return QString();
 }
@@ -36,6 +42,7 @@ QByteArray resultJsonLine(const QString& source, const QString& output, const Fi
     const bool written = result.status == FileResult::Status::Converted ||
                          result.status == FileResult::Status::Printed ||
                          result.status == FileResult::Status::Good ||
+                         result.status == FileResult::Status::Skipped ||
                          (result.status == FileResult::Status::Broken && !result.removed &&
                           QFileInfo::exists(output));
     QJsonObject object{

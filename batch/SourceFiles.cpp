@@ -28,21 +28,23 @@ SourceFiles gatherSourceFiles(const QStringList& paths, bool recursive)
 {
     SourceFiles sources;
     QSet<QString> seen;
-    const auto add = [&](const QString& path) {
+    const auto add = [&](const QString& path, const QString& root) {
         const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         const QString key = OutputNaming::fileKeys(absolute).last();
         if (seen.contains(key))
             return;
         seen.insert(key);
         sources.files << absolute;
+        sources.roots << root;
     };
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isDir()) {
+            const QString root = QDir::cleanPath(info.absoluteFilePath());
             for (const QString& file : flvFilesIn(path, recursive))
-                add(file);
+                add(file, root);
         } else if (info.exists()) {
-            add(path);
+            add(path, QString());
         } else {
             sources.missing << path;
         }

@@ -8,6 +8,8 @@
 // absolute, and a file named twice, or once directly and once through a folder, counts once.
 struct SourceFiles {
     QStringList files;
+    // For each file, the folder argument it was found in (absolute); empty when named directly.
+    QStringList roots;
     QStringList missing; // paths that name nothing
 };
 
