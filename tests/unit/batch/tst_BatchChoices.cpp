@@ -121,6 +121,26 @@ private Q_SLOTS:
             << QStringList{"--json", "--print-commands", "a.flv"} << "choose one";
         QTest::newRow("encoder without printing")
             << QStringList{"--encoder", "/usr/bin/ffmpeg", "a.flv"} << "--encoder";
+        QTest::newRow("shard 0") << QStringList{"--shard", "0/3", "a.flv"} << "--shard";
+        QTest::newRow("shard past its count") << QStringList{"--shard", "4/3", "a.flv"} << "--shard";
+        QTest::newRow("shard without count") << QStringList{"--shard", "2", "a.flv"} << "--shard";
+        QTest::newRow("shard of none") << QStringList{"--shard", "1/0", "a.flv"} << "--shard";
+        QTest::newRow("resume a check")
+            << QStringList{"--resume", "--check", "a.flv"} << "--resume";
+        QTest::newRow("task count without a script")
+            << QStringList{"--shard-count", "4", "a.flv"} << "--slurm-script";
+        QTest::newRow("no tasks")
+            << QStringList{"--slurm-script", "--shard-count", "0", "a.flv"} << "--shard-count";
+        QTest::newRow("script with a shard")
+            << QStringList{"--slurm-script", "--shard", "1/2", "a.flv"} << "leave out --shard";
+        QTest::newRow("script of printed commands")
+            << QStringList{"--slurm-script", "--print-commands", "a.flv"} << "leave out";
+        QTest::newRow("script path with a line break")
+            << QStringList{"--slurm-script", "in\nx; touch y"} << "line break";
+        QTest::newRow("script output folder with a line break")
+            << QStringList{"--slurm-script", "-o", "out\nEND_OF_TASK", "in"} << "line break";
+        QTest::newRow("print0 and json")
+            << QStringList{"--print0", "--json", "a.flv"} << "choose one";
     }
     void refusesBadUsage()
     {
