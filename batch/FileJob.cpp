@@ -61,16 +61,6 @@ void FileJob::start()
         return checkPrinted();
     if (!m_context.printOnly && !m_claim)
         return failSoon(m_claimFailure);
-    if (m_context.resume && QFileInfo(m_output).isFile()) {
-        m_resuming = true;
-        return startChecking(m_output);
-    }
-    startProbe();
-}
-
-void FileJob::startProbe()
-{
-    m_phase = Phase::Probing;
     QString refusal;
     const EncoderCommand command =
         EncoderCommand::parse(probeCommand(m_context.encoder, m_source, m_picture), &refusal);
@@ -110,8 +100,7 @@ void FileJob::onProbeFinished()
     m_length = m_row.endText.toInt() - m_row.startText.toInt();
     // A copy depends on the source's streams.
     if (m_context.copyStreams)
-        return m_sourceReading.done() ? onSourceKnown()
-                                      : m_sourceReading.start(m_context, m_source);
+        return m_sourceReading.start(m_context, m_source);
     startConversion({});
 }
 
@@ -258,14 +247,6 @@ void FileJob::onOutputRead()
 
 void FileJob::endCheck(const QString& problem)
 {
-    if (m_resuming) {
-        m_resuming = false;
-        m_checking = false;
-        if (problem.isEmpty())
-            return finish(FileResult::Status::Skipped, QStringLiteral("good"));
-        // Made again; the file there is replaced only once the new one has passed.
-        return startProbe();
-    }
     if (m_context.checkOnly) {
         if (problem.isEmpty())
             return finish(FileResult::Status::Good);

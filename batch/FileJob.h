@@ -109,7 +109,6 @@ private:
     void startConversion(const QList<QByteArray>& options);
     void onConverted();
     void startChecking(const QString& output);
-    void startProbe();
     // Checks, without making anything, an output that printed commands made.
     void checkPrinted();
     void onSourceRead();
@@ -136,8 +135,7 @@ private:
 
     JobRow m_row;
     bool m_checking = false;
-    bool m_resuming = false; // checking an output made before, to keep it when good
-    QString m_checked;       // the file being checked
+    QString m_checked; // the file being checked
     MediaReading m_sourceReading;
     MediaReading m_outputReading;
 };

@@ -13,6 +13,11 @@ ParallelRun::ParallelRun(const JobContext& context, QStringList sources, QString
     : QObject(parent), m_context(context), m_sources(std::move(sources)),
       m_outputs(std::move(outputs)), m_parallel(qMax(1, jobs))
 {
+    m_checkContext = context;
+    m_checkContext.checkOnly = true;
+    m_checkContext.printOnly = false;
+    m_checkContext.removeBroken = false;
+    m_checkContext.printedWithNul = true;
     m_results.resize(m_sources.size());
     m_ended.files = int(m_sources.size());
     for (const QStringList& paths : {m_sources, m_outputs}) {
@@ -89,24 +94,46 @@ void ParallelRun::stop()
 
 void ParallelRun::endIfIdle()
 {
-    if (m_over || !m_running.isEmpty() || (!m_stopped && m_next < m_sources.size()))
+    if (m_over || !m_running.isEmpty() ||
+        (!m_stopped && (m_next < m_sources.size() || !m_again.isEmpty())))
         return;
     m_over = true;
     Q_EMIT finished();
 }
 
+int ParallelRun::takeNext()
+{
+    if (!m_again.isEmpty())
+        return m_again.takeFirst();
+    while (m_next < m_sources.size()) {
+        const int index = m_next++;
+        if (!m_results.at(index))
+            return index;
+    }
+    return -1;
+}
+
 void ParallelRun::startNext()
 {
-    while (!m_stopped && m_running.size() < m_parallel && m_next < m_sources.size()) {
-        const int index = m_next++;
-        if (m_results.at(index))
-            continue;
-        QString claimFailure;
-        std::unique_ptr<OutputClaim> claim;
-        if (!m_context.printOnly && !m_context.checkOnly)
-            claim = claimOutput(index, &claimFailure);
-        auto* job = new FileJob(m_context, m_sources.at(index), m_outputs.at(index),
-                                std::move(claim), claimFailure, index + 1, this);
+    while (!m_stopped && m_running.size() < m_parallel) {
+        const int index = takeNext();
+        if (index < 0)
+            break;
+        FileJob* job = nullptr;
+        if (m_context.resume && !m_resumeChecked.contains(index) &&
+            QFileInfo(m_outputs.at(index)).isFile()) {
+            m_resumeChecked.insert(index);
+            m_resumeChecking.insert(index);
+            job = new FileJob(m_checkContext, m_sources.at(index), m_outputs.at(index), nullptr,
+                              QString(), index + 1, this);
+        } else {
+            QString claimFailure;
+            std::unique_ptr<OutputClaim> claim;
+            if (!m_context.printOnly && !m_context.checkOnly)
+                claim = claimOutput(index, &claimFailure);
+            job = new FileJob(m_context, m_sources.at(index), m_outputs.at(index), std::move(claim),
+                              claimFailure, index + 1, this);
+        }
         m_jobs.insert(index, job);
         m_running.append(index);
         connect(job, &FileJob::progressed, this, &ParallelRun::progressed);
@@ -120,7 +147,19 @@ void ParallelRun::onFileEnded(int index)
 {
     FileJob* job = m_jobs.take(index);
     m_running.removeOne(index);
-    m_results[index] = job->result();
+    // Its encoder runs are over, but their signals are still being delivered.
+    job->deleteLater();
+    FileResult result = job->result();
+    if (m_resumeChecking.remove(index) && result.status != FileResult::Status::Stopped) {
+        if (result.status != FileResult::Status::Good) {
+            // Made again, and the file there replaced only once the new one has passed.
+            m_again.append(index);
+            return startNext();
+        }
+        result.status = FileResult::Status::Skipped;
+        result.reason = QStringLiteral("good");
+    }
+    m_results[index] = result;
     m_ended.ended += 1;
     if (job->result().isFailure())
         m_ended.failed += 1;
@@ -129,8 +168,6 @@ void ParallelRun::onFileEnded(int index)
         m_ended.measuredSeconds += job->length();
         m_ended.endedSeconds += job->length();
     }
-    // Its encoder runs are over, but their signals are still being delivered.
-    job->deleteLater();
     Q_EMIT fileEnded(index);
     startNext();
 }

@@ -35,6 +35,8 @@ struct BatchTotals {
 // Runs the files of a batch, a given number at a time, in their order; each file is probed,
 // then converted (or its command printed). A file to convert first claims its output's name;
 // a name another run holds is named around as a name of this run would be ("clip (2).avi").
+// With resume, a file whose output is there is first only checked: a good output is kept
+// (skipped), any other is made again.
 // Stopping stops every running file and starts no more.
 class ParallelRun : public QObject
 {
@@ -70,11 +72,17 @@ Q_SIGNALS:
 
 private:
     void startNext();
+    // The next file to start, or -1.
+    int takeNext();
     void onFileEnded(int index);
     void endIfIdle();
     std::unique_ptr<OutputClaim> claimOutput(int index, QString* why);
 
     const JobContext& m_context;
+    JobContext m_checkContext;  // the check alone, for a resumed file's output
+    QSet<int> m_resumeChecked;  // files whose output was, or is being, checked
+    QSet<int> m_resumeChecking; // files whose output is being checked
+    QList<int> m_again;         // files whose output failed that check, to convert first
     QStringList m_sources;
     QStringList m_outputs;
     int m_parallel;

@@ -122,15 +122,16 @@ private Q_SLOTS:
         QTest::newRow("encoder without printing")
             << QStringList{"--encoder", "/usr/bin/ffmpeg", "a.flv"} << "--encoder";
         QTest::newRow("shard 0") << QStringList{"--shard", "0/3", "a.flv"} << "--shard";
-        QTest::newRow("shard past its count") << QStringList{"--shard", "4/3", "a.flv"} << "--shard";
+        QTest::newRow("shard past its count")
+            << QStringList{"--shard", "4/3", "a.flv"} << "--shard";
         QTest::newRow("shard without count") << QStringList{"--shard", "2", "a.flv"} << "--shard";
         QTest::newRow("shard of none") << QStringList{"--shard", "1/0", "a.flv"} << "--shard";
         QTest::newRow("resume a check")
             << QStringList{"--resume", "--check", "a.flv"} << "--resume";
         QTest::newRow("task count without a script")
             << QStringList{"--shard-count", "4", "a.flv"} << "--slurm-script";
-        QTest::newRow("no tasks")
-            << QStringList{"--slurm-script", "--shard-count", "0", "a.flv"} << "--shard-count";
+        QTest::newRow("no tasks") << QStringList{"--slurm-script", "--shard-count", "0", "a.flv"}
+                                  << "--shard-count";
         QTest::newRow("script with a shard")
             << QStringList{"--slurm-script", "--shard", "1/2", "a.flv"} << "leave out --shard";
         QTest::newRow("script of printed commands")

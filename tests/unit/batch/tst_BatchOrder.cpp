@@ -47,10 +47,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char* name : {"2010/a/clip.flv", "2011/b/clip.flv", "2011/clip.flv",
-                                 "2011/b/clip.FLV", "z.flv", "Zebra.flv", "apple.flv",
-                                 "\xc3\xa9t\xc3\xa9.flv", "f.flv",
-                                 "2012/one.flv", "2012/two.flv", "2012/three.flv"}) {
+        for (const char* name :
+             {"2010/a/clip.flv", "2011/b/clip.flv", "2011/clip.flv", "2011/b/clip.FLV", "z.flv",
+              "Zebra.flv", "apple.flv", "\xc3\xa9t\xc3\xa9.flv", "f.flv", "2012/one.flv",
+              "2012/two.flv", "2012/three.flv"}) {
             const QString file = path(QString::fromUtf8(name));
             QDir().mkpath(QFileInfo(file).path());
             QFile touched(file);
@@ -159,7 +159,8 @@ private Q_SLOTS:
                  out() + "one.avi");
         // ...and a file found in a folder argument is placed relative to that argument.
         const PlannedFiles nested = plan({path("2012")}, true);
-        QCOMPARE(nested.outputs.at(nested.sources.indexOf(path("2012/two.flv"))), out() + "two.avi");
+        QCOMPARE(nested.outputs.at(nested.sources.indexOf(path("2012/two.flv"))),
+                 out() + "two.avi");
     }
 
     void theScriptHasTasksForItsFiles_data()
@@ -216,11 +217,13 @@ private Q_SLOTS:
         const QString script = SlurmScript::script(job);
         for (const char* part :
              {"#!/bin/sh\n", "set -eu\n", "logs='/home/a b/reelpress-logs'\n",
-              "mkdir -p -- \"$logs\"\n", "sbatch --parsable --job-name=reelpress --array=1-4 "
-                                         "--cpus-per-task=2",
+              "mkdir -p -- \"$logs\"\n",
+              "sbatch --parsable --job-name=reelpress --array=1-4 "
+              "--cpus-per-task=2",
               "--output=\"$logs/reelpress-%A_%a.log\" <<'END_OF_TASK'\n",
               "exec '/opt/reel press/reelpress-batch' --shard "
-              "\"$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT\" --resume -j 2 -r -- '/in/it'\\''s'\n",
+              "\"$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT\" --resume -j 2 -r -- "
+              "'/in/it'\\''s'\n",
               "--dependency=afterany:\"$array\"",
               "exec '/opt/reel press/reelpress-batch' --check -r -- '/in/it'\\''s'\n"}) {
             QVERIFY2(script.contains(QString::fromUtf8(part)), part);
