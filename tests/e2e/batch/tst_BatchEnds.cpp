@@ -114,6 +114,8 @@ private Q_SLOTS:
         QDir().mkpath(path("b"));
         QVERIFY(QFile::copy(path("media/longer.flv"), path("a/clip.flv")));
         QVERIFY(QFile::copy(path("media/short.flv"), path("b/clip.flv")));
+        // Files are taken in the order of their paths: this one before the long ones.
+        QVERIFY(QFile::copy(path("media/short.flv"), path("media/between.flv")));
     }
 
     // SIGPIPE stands for a standard output whose reader goes away.
@@ -143,8 +145,8 @@ private Q_SLOTS:
         QStringList sources{path("media/long.flv"), path("media/longer.flv")};
         QStringList finished; // outputs that are whole before the signal
         if (moment == Moment::BetweenFiles) {
-            sources.prepend(path("media/short.flv"));
-            finished << QStringLiteral("short.mp4");
+            sources.prepend(path("media/between.flv"));
+            finished << QStringLiteral("between.mp4");
         }
 
         // Standard output is a pipe of this test's own, so that it can close its reading end.
@@ -185,7 +187,7 @@ private Q_SLOTS:
                 return files.size() == 2 && files.at(0).size() > 0 && files.at(1).size() > 0;
             }
             case Moment::BetweenFiles:
-                return QFile::exists(out + QStringLiteral("/short.mp4"));
+                return QFile::exists(out + QStringLiteral("/between.mp4"));
             }
             return false;
         };
