@@ -17,7 +17,8 @@ constexpr char kUsageEnd[] =
     "output folder; that folder must exist, it is not created.\n"
     "\n"
     "Exit status:\n"
-    "  0    every file was converted (or its command printed, or its output is good)\n"
+    "  0    every file was converted (or kept by --resume, its command printed, or its\n"
+    "       output good)\n"
     "  1    a file failed or its output is broken, or no file was found; each is named\n"
     "       with its reason\n"
     "  2    bad usage\n"
@@ -27,7 +28,9 @@ constexpr char kUsageEnd[] =
     "Examples:\n"
     "  $ reelpress-batch --format \"iPod (H.264)\" -o ~/Videos/ipod ~/Videos/flash\n"
     "  $ reelpress-batch --print-commands --type avi -o out in | parallel\n"
-    "  $ reelpress-batch --check --remove-broken --type avi -o out in\n";
+    "  $ reelpress-batch --check --remove-broken --type avi -o out in\n"
+    "  $ reelpress-batch --slurm-script -r --keep-tree --type avi -o out in > convert.sh\n"
+    "  $ sh convert.sh\n";
 
 struct Parser {
     QCommandLineParser parser;
