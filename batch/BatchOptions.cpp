@@ -101,11 +101,12 @@ struct Parser {
     {
         parser.setApplicationDescription(
             "Converts Flash videos (.flv) with the profiles of Reelpress, several at a time.");
-        parser.addOptions({recursive,   jobs,          type,     format, fallback,     size,
-                           quality,     bitrate,       channels, trim,   out,          json,
-                           quiet,       printCommands, encoder,  check,  removeBroken, listProfiles,
-                           help,        version,       keepTree, resume, shard,        print0,
-                           slurmScript, shardCount});
+        parser.addOptions({recursive, jobs,         type,         format,        fallback,
+                           size,      quality,      bitrate,      channels,      trim,
+                           out,       json,         quiet,        printCommands, encoder,
+                           check,     removeBroken, listProfiles, help,          version});
+        // Archives and clusters.
+        parser.addOptions({keepTree, resume, shard, print0, slurmScript, shardCount});
         parser.addPositionalArgument("files", "Files, and folders to search for .flv files.",
                                      "FILE...");
     }
