@@ -48,6 +48,8 @@ int freePort()
 class PrivateSlurm
 {
 public:
+    static constexpr int kMaxArraySize = 3;
+
     ~PrivateSlurm() { stop(); }
 
     // Empty when it runs; otherwise why it cannot.
@@ -120,13 +122,15 @@ public:
                                   "SchedulerType=sched/backfill\n"
                                   "ReturnToService=2\n"
                                   "KillWait=30\n"
-                                  "MaxArraySize=1001\n"
+                                  // Small, so that the script's array meets it.
+                                  "MaxArraySize=%5\n"
                                   "NodeName=reelnode NodeAddr=127.0.0.1 CPUs=4 State=UNKNOWN\n"
                                   "PartitionName=reel Nodes=reelnode Default=YES "
                                   "MaxTime=INFINITE State=UP\n")
                        .arg(controllerPort)
                        .arg(nodePort)
                        .arg(socket, folder)
+                       .arg(kMaxArraySize)
                        .toUtf8());
         conf.close();
         launch({QStringLiteral("slurmctld"), QStringLiteral("-D"), QStringLiteral("-i"),
@@ -291,7 +295,9 @@ private Q_SLOTS:
         clock.start();
         Submission first;
         QVERIFY(submit(tree, recipe, &first));
-        QVERIFY(first.tasks > 1);
+        // One task per 10 files, but no more than the cluster's indices 1 to MaxArraySize - 1.
+        QVERIFY(tree.good.size() + 1 > 20);
+        QCOMPARE(first.tasks, PrivateSlurm::kMaxArraySize - 1);
         // The task that holds the long file: its place in the sorted order, modulo the tasks.
         const int place = int(sortedSources(tree).indexOf(tree.longSource)) + 1;
         const int longTask = (place - 1) % first.tasks + 1;
