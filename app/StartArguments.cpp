@@ -1,5 +1,7 @@
 #include "app/StartArguments.h"
 
+#include "contract/LicenceNotice.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -95,7 +97,7 @@ QString helpText()
 
 QString versionText()
 {
-    return QStringLiteral("reelpress " REEL_VERSION "\n");
+    return QStringLiteral("reelpress " REEL_VERSION "\n") + QString::fromUtf8(kLicenceNotice);
 }
 
 } // namespace StartArguments

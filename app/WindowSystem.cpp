@@ -34,4 +34,12 @@ QString missingDisplay(const Environment& environment)
     return QStringLiteral("cannot open a window: no display (DISPLAY/WAYLAND_DISPLAY unset)");
 }
 
+QByteArray defaultPlatform(const Environment& environment)
+{
+    if (environment.platform.isEmpty() && environment.display.isEmpty() &&
+        !environment.waylandDisplay.isEmpty())
+        return QByteArrayLiteral("wayland");
+    return {};
+}
+
 } // namespace WindowSystem

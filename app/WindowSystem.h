@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Whether the window can be tried at all, asked before Qt is, because Qt ends the process
@@ -19,5 +20,9 @@ Environment current();
 // Empty when some platform Qt would try has what it needs; else why no window can open, in
 // one line. Platforms that need no display server (offscreen, vnc, eglfs...) always may.
 QString missingDisplay(const Environment& environment);
+
+// The platform to ask Qt for where the user named none: Wayland on a Wayland desktop
+// without X, which Qt would otherwise not try; empty: Qt's own choice.
+QByteArray defaultPlatform(const Environment& environment);
 
 } // namespace WindowSystem

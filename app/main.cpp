@@ -33,6 +33,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "reelpress: %s\n", missing.toLocal8Bit().constData());
         return PlatformStartGuard::kExitStatus;
     }
+    if (const QByteArray platform = WindowSystem::defaultPlatform(WindowSystem::current());
+        !platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
 
     // The arguments are read above; Qt gets none of them to interpret as its own options.
     int qtArgc = 1;

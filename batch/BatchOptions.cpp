@@ -2,6 +2,7 @@
 
 #include "batch/CatalogueNames.h"
 #include "batch/StreamCopy.h"
+#include "contract/LicenceNotice.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -23,7 +24,7 @@ constexpr char kUsageEnd[] =
     "       with its reason\n"
     "  2    bad usage\n"
     "  128+N  stopped by signal N, half-written outputs removed: 130 Ctrl-C, 129 SIGHUP,\n"
-    "       131 SIGQUIT, 143 SIGTERM, 141 standard output closed\n"
+    "         131 SIGQUIT, 143 SIGTERM, 141 standard output closed\n"
     "\n"
     "Examples:\n"
     "  $ reelpress-batch --format \"iPod (H.264)\" -o ~/Videos/ipod ~/Videos/flash\n"
@@ -45,7 +46,8 @@ struct Parser {
                               "name"};
     QCommandLineOption fallback{
         "fallback",
-        "With --format same: the MP4 format for sources whose video MP4 takes only re-encoded.",
+        "With --format same: the MP4 format to re-encode sources whose video cannot be "
+        "copied into MP4.",
         "name"};
     QCommandLineOption size{"size",
                             "Frame size: an entry such as 320x240, original, or WxH where the "
@@ -157,7 +159,7 @@ QString batchUsage()
 
 QString batchVersion()
 {
-    return QStringLiteral("reelpress-batch " REEL_VERSION "\n");
+    return QStringLiteral("reelpress-batch " REEL_VERSION "\n") + QString::fromUtf8(kLicenceNotice);
 }
 
 ParsedArguments parseBatchArguments(const QStringList& arguments)

@@ -1,3 +1,4 @@
+#include "contract/LicenceNotice.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
@@ -225,7 +226,7 @@ private Q_SLOTS:
                            " (subfolders are searched with -r)"}
             << QByteArray();
         QTest::newRow("version") << QStringList{"--version"} << 0 << QStringList{}
-                                 << QByteArray("reelpress-batch 3.0\n");
+                                 << QByteArray("reelpress-batch 3.0\n") + kLicenceNotice;
     }
     void speaksLikeAUnixTool()
     {

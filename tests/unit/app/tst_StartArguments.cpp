@@ -100,13 +100,15 @@ private Q_SLOTS:
     }
 
     // help2man makes the manual page from these: a usage line first, a version line with
-    // the program's name and version.
+    // the program's name and version, then the copyright and the licence.
     void helpAndVersionForm()
     {
         QVERIFY(StartArguments::helpText().startsWith(QLatin1String("Usage: reelpress ")));
         QVERIFY(StartArguments::helpText().contains(QLatin1String("\nExit status:\n")));
-        QCOMPARE(StartArguments::versionText(),
-                 QStringLiteral("reelpress %1\n").arg(QLatin1String(REEL_VERSION)));
+        const QStringList version = StartArguments::versionText().split(QLatin1Char('\n'));
+        QCOMPARE(version.value(0), QStringLiteral("reelpress %1").arg(QLatin1String(REEL_VERSION)));
+        QVERIFY(version.value(1).startsWith(QLatin1String("Copyright (C) ")));
+        QVERIFY(version.value(2).startsWith(QLatin1String("License GPL-3.0-or-later: ")));
     }
 
     void missingDisplay_data()
@@ -164,6 +166,29 @@ private Q_SLOTS:
                                             "(DISPLAY/WAYLAND_DISPLAY unset)"));
         else
             QCOMPARE(reason, QString());
+    }
+
+    // Qt alone takes X by default: a Wayland desktop without X gets the window only if it
+    // is asked for; a platform the user named, or an X display, is left to Qt.
+    void defaultPlatform_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("wayland");
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::newRow("Wayland only") << "" << "" << "wayland-0" << QByteArray("wayland");
+        QTest::newRow("Wayland and X") << "" << ":0" << "wayland-0" << QByteArray();
+        QTest::newRow("X only") << "" << ":0" << "" << QByteArray();
+        QTest::newRow("named by the user") << "xcb" << "" << "wayland-0" << QByteArray();
+        QTest::newRow("nothing") << "" << "" << "" << QByteArray();
+    }
+
+    void defaultPlatform()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        QFETCH(QString, wayland);
+        QTEST(WindowSystem::defaultPlatform({platform, display, wayland}), "chosen");
     }
 };
 
