@@ -1,7 +1,6 @@
 # Read by cpack for each package it makes. The libraries the package needs are read by
-# dpkg-shlibdeps from the programs and from the ffmpeg the stored encoder image was made
-# from, in one call, so that each library is named once with the highest version any of
-# them needs: the image's head is scrambled, so it cannot be read inside the package.
+# dpkg-shlibdeps from its programs, in one call, so that each library is named once with the
+# highest version any of them needs.
 if(CPACK_GENERATOR STREQUAL "DEB")
   find_program(REEL_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
   # dpkg-shlibdeps wants a debian/control in its working folder; an empty one will do.

@@ -2,7 +2,9 @@
 #include "contract/WorkCopy.h"
 #include "tests/support/TestSandbox.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -70,6 +72,34 @@ private Q_SLOTS:
         QCOMPARE(readFile(stored()), scrambled(original));
         QVERIFY(WorkCopy::prepare(stored(), work()));
         QCOMPARE(readFile(work()), original);
+    }
+
+    // The installed package makes the image again over the one a window may be reading: the
+    // reader keeps the whole old image, the new one appears whole under the name, readable
+    // by every user, and nothing else is left in the folder.
+    void toolReplacesTheImageWhole()
+    {
+        const QString input = m_sandbox.root() + QStringLiteral("/encoder");
+        const QByteArray old = randomBytes(20000);
+        writeFile(input, old);
+        QProcess tool;
+        tool.start(QStringLiteral(REEL_IMAGE_TOOL), {input, stored()});
+        QVERIFY(tool.waitForFinished(30000));
+        QFile reading(stored());
+        QVERIFY(reading.open(QIODevice::ReadOnly));
+        const QStringList before = QDir(m_sandbox.programFolder()).entryList(QDir::Files);
+
+        const QByteArray updated = randomBytes(30000);
+        writeFile(input, updated);
+        tool.start(QStringLiteral(REEL_IMAGE_TOOL), {input, stored()});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(reading.readAll(), scrambled(old));
+        QCOMPARE(readFile(stored()), scrambled(updated));
+        QCOMPARE(QFileInfo(stored()).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                     QFile::ReadGroup | QFile::ReadOther);
+        QCOMPARE(QDir(m_sandbox.programFolder()).entryList(QDir::Files), before);
     }
 
     void buildToolRefusesMissingInput()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build and checks it as Debian's tools and a desktop do:
-# both programs, their links in the search path, the engine and the stored encoder, the
-# manual pages, the copyright and changelog, the menu entry, the icons and the metainfo;
-# each library named once in the dependencies; the hardened, stripped programs; and lintian
-# with no error or warning.
+# both programs, their links in the search path, the engine and the tool that makes the
+# stored encoder from Debian's ffmpeg (the package ships no copy of it), the manual pages,
+# the copyright and changelog, the menu entry, the icons and the metainfo; each library named
+# once in the dependencies; the hardened, stripped programs; lintian with no error or
+# warning; and then the package installed, its image following ffmpeg, and purged.
 # Usage: package_contents.sh <cpack> <build folder>
 set -euo pipefail
 
@@ -21,14 +22,14 @@ packages=("$out"/reelpress_*.deb)
 ((${#packages[@]} == 1)) && [[ -f ${packages[0]} ]] || fail "no single package in $out"
 deb=${packages[0]}
 
+dpkg-deb -I "$deb"
 listing=$(dpkg-deb -c "$deb")
 printf '%s\n' "$listing"
 depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
 
 has() { grep -q " ${1//./\\.}\$" <<<"$listing"; }
 for path in ./usr/lib/reelpress/reelpress ./usr/lib/reelpress/reelpress-batch \
-    ./usr/lib/reelpress/kodex ./usr/lib/reelpress/mp22.dll \
+    ./usr/lib/reelpress/kodex ./usr/lib/reelpress/make_encoder_image \
     ./usr/share/man/man1/reelpress.1.gz ./usr/share/man/man1/reelpress-batch.1.gz \
     ./usr/share/doc/reelpress/copyright ./usr/share/doc/reelpress/changelog.Debian.gz \
     ./usr/share/applications/org.example.reelpress.desktop \
@@ -44,12 +45,16 @@ for command in reelpress reelpress-batch; do
     grep -q " \./usr/bin/$command -> \.\./lib/reelpress/$command\$" <<<"$listing" ||
         fail "./usr/bin/$command is not the link to its program"
 done
-for library in libqt6widgets6 libqt6network6 libavcodec libavformat qt6-qpa-plugins; do
+! has ./usr/lib/reelpress/mp22.dll || fail "the package ships a copy of ffmpeg"
+for library in libqt6widgets6 libqt6network6 libavcodec libavformat qt6-qpa-plugins ffmpeg; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library"
 done
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
 [[ -z $(sort <<<"$names" | uniq -d) ]] || fail "named twice in Depends: $(sort <<<"$names" | uniq -d)"
-[[ $(dpkg-deb -f "$deb" Recommends) == *xdg-utils* ]] || fail "xdg-utils is not recommended"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in xdg-utils qt6-wayland qt6-translations-l10n; do
+    [[ $recommends == *"$package"* ]] || fail "$package is not recommended"
+done
 
 # What the package holds, unpacked: text that is what it says, programs as Debian builds them.
 root=$out/root
@@ -57,8 +62,9 @@ dpkg-deb -x "$deb" "$root"
 doc=$root/usr/share/doc/reelpress
 [[ $(head -n1 "$doc/copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
     fail "the copyright is not in the machine-readable format"
-grep -q '^Files: usr/lib/reelpress/mp22.dll$' "$doc/copyright" || fail "the copyright leaves out the encoder"
-grep -q 'apt-get source ffmpeg=[^u]' "$doc/copyright" || fail "the copyright names no encoder source"
+grep -A2 '^Files: \*$' "$doc/copyright" | grep -qx 'License: GPL-3+' ||
+    fail "the copyright does not license the package under the GPL, version 3 or later"
+! grep -q 'LicenseRef' "$doc/copyright" || fail "the copyright names a licence of its own"
 [[ $(zcat "$doc/changelog.Debian.gz") == "reelpress ($(dpkg-deb -f "$deb" Version))"* ]] ||
     fail "the changelog does not start with this version"
 # Each tool's whole output is read first: grep -q would end a pipe early.
@@ -80,3 +86,5 @@ lintian_out=$(lintian --fail-on none "$deb" 2>&1)
 echo "lintian:"
 printf '%s\n' "$lintian_out"
 ! grep -q '^[EW]: ' <<<"$lintian_out" || fail "lintian reported errors or warnings"
+
+"$(dirname "$0")/package_install.sh" "$deb"
