@@ -1,11 +1,13 @@
 #include "app/QtShell.h"
 
+#include "app/OpenerRun.h"
+
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 QtShell::QtShell()
@@ -41,11 +43,12 @@ int QtShell::execDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-void QtShell::openUrl(const QUrl& url)
+namespace
 {
-    if (QDesktopServices::openUrl(url))
-        return;
-    // Nothing here opens it (a system without a desktop opener): say where it is instead.
+
+// Where nothing opens the place (no opener, or one that failed): say where it is instead.
+void tellUnopened(const QUrl& url)
+{
     const QString text =
         url.isLocalFile()
             ? QStringLiteral("Reelpress cannot open the folder on this system. It is:\r\n\r\n") +
@@ -57,6 +60,25 @@ void QtShell::openUrl(const QUrl& url)
                     QApplication::activeWindow());
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
+}
+
+} // namespace
+
+// The desktop's opener, judged by how it ends: xdg-open that finds no method, or whose
+// program fails, only says so on its error output and in its exit status.
+void QtShell::openUrl(const QUrl& url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    OpenerRun* run =
+        opener.isEmpty()
+            ? nullptr
+            : OpenerRun::start(opener, url.isLocalFile() ? url.toLocalFile()
+                                                         : url.toString(QUrl::FullyEncoded));
+    if (!run) {
+        tellUnopened(url);
+        return;
+    }
+    QObject::connect(run, &OpenerRun::failed, qApp, [url] { tellUnopened(url); });
 }
 
 bool QtShell::startDetached(const QString& program, qint64* processId)
