@@ -1,10 +1,18 @@
 #include "app/ClipmillApp.h"
 
 #include "app/ClipmillDlg.h"
+#include "app/DesktopNotifier.h"
+#include "app/DesktopShell.h"
 #include "app/OutsideClose.h"
 #include "app/QtShell.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "resources/ControlIds.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -26,6 +34,12 @@ CClipmillApp::CClipmillApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The desktop matches the window to the installed menu entry, and so to its icon.
     setDesktopFileName(QStringLiteral("org.example.reelpress"));
+    // Qt's own words (file dialog, Yes/No/OK) in the user's language; the designed texts
+    // are not translated and stay as they are.
+    auto* qtWords = new QTranslator(this);
+    if (qtWords->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtWords);
 }
 
 int CClipmillApp::InitInstance(const QStringList& files)
@@ -44,8 +58,11 @@ int CClipmillApp::InitInstance(const QStringList& files)
     case SingleInstance::Start::First:
         break;
     }
-    QtShell shell;
+    QtShell qtShell;
+    DesktopNotifier desktop(DesktopNotifier::sessionBus(), desktopFileName());
+    DesktopShell shell(qtShell, desktop);
     CClipmillDlg dlg(shell);
+    shell.followProgress(*qobject_cast<QProgressBar*>(dlg.control(ControlId::kProgress)));
     connect(&instance, &SingleInstance::comeForwardRequested, &dlg, [&dlg] {
         dlg.setWindowState(dlg.windowState() & ~Qt::WindowMinimized);
         dlg.show();
