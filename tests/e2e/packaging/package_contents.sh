@@ -46,7 +46,8 @@ for command in reelpress reelpress-batch; do
         fail "./usr/bin/$command is not the link to its program"
 done
 ! has ./usr/lib/reelpress/mp22.dll || fail "the package ships a copy of ffmpeg"
-for library in libqt6widgets6 libqt6network6 libavcodec libavformat qt6-qpa-plugins ffmpeg; do
+# The encoder's own libraries come with ffmpeg.
+for library in libqt6widgets6 libqt6network6 libqt6dbus6 qt6-qpa-plugins ffmpeg; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library"
 done
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
@@ -81,6 +82,11 @@ for command in reelpress reelpress-batch; do
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$command has no stack protector"
     grep -q '_chk@' <<<"$symbols" || fail "$command is not fortified"
 done
+
+# help2man keeps an item whose text goes on in the next line together.
+batch_page=$(zcat "$root/usr/share/man/man1/reelpress-batch.1.gz")
+grep -A2 '^128+N$' <<<"$batch_page" | grep -q '^131 SIGQUIT' ||
+    fail "reelpress-batch.1 splits the 128+N exit status"
 
 lintian_out=$(lintian --fail-on none "$deb" 2>&1)
 echo "lintian:"
