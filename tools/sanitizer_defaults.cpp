@@ -1,10 +1,12 @@
 // Linked into every program of a sanitizer build, so that the defaults hold whatever
 // environment a test starts the program in.
 
-// The session bus library keeps one buffer until the process ends.
+// The session bus library keeps one buffer until the process ends; so does the Wayland
+// client library for the objects of a window that Qt's Wayland plugin drops at exit.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\n"
+           "leak:libwayland-client.so\n";
 }
 
 extern "C" const char* __ubsan_default_options()
