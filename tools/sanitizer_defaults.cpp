@@ -9,6 +9,13 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libwayland-client.so\n";
 }
 
+// What was suppressed is no finding: a program that says nothing on its error output keeps
+// saying nothing.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
 extern "C" const char* __ubsan_default_options()
 {
     return "print_stacktrace=1";
