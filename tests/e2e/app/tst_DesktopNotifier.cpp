@@ -9,6 +9,8 @@
 #include "app/ClipmillDlg.h"
 #include "app/DesktopNotifier.h"
 #include "app/DesktopShell.h"
+#include "resources/ControlIds.h"
+#include "tests/support/BatchRows.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TestSandbox.h"
 
@@ -21,7 +23,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTest>
-#include <QTreeWidget>
 
 namespace
 {
@@ -148,14 +149,11 @@ private Q_SLOTS:
         DesktopShell shell(scripted, notifier);
         CClipmillDlg dlg(shell);
         dlg.OnInitDialog();
-        shell.followProgress(*dlg.m_progress);
+        shell.followProgress(*dlg.control<QProgressBar>(ControlId::kProgress));
         const QString out = m_sandbox.root() + "/" + folderName;
         QVERIFY(QDir().mkpath(out));
-        dlg.m_editOutputDir->setText(out);
-        auto* data = new QTreeWidgetItem(dlg.m_listData, {"/v/a.flv", "10", "0", "10"});
-        auto* listed = new QTreeWidgetItem(dlg.m_listFiles, {"/v/a.flv"});
-        listed->setText(4, "Ready");
-        Q_UNUSED(data);
+        dlg.control<QLineEdit>(ControlId::kOutputFolder)->setText(out);
+        BatchRows::listSource(dlg, "/v/a.flv", 10, 0, 10);
         scripted.onStart = [](const QString&, qint64* processId) {
             return QProcess::startDetached(
                 QStringLiteral(FAKE_ENGINE),
@@ -174,7 +172,7 @@ private Q_SLOTS:
             dlg.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&dlg));
         }
-        QTest::mouseClick(dlg.control(1010), Qt::LeftButton);
+        QTest::mouseClick(dlg.control(ControlId::kConvert), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dlg.run().batch().m_bConverting, kBoundMs);
         QCOMPARE(scripted.boxes.size(), 1);
         const QString text = scripted.boxes.first().text;
