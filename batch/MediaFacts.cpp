@@ -25,7 +25,8 @@ MediaFacts streamsOfReading(const QList<QByteArray>& lastLines)
         if (!line.startsWith(QLatin1Char(' ')))
             inOutput = false;
         if (const QRegularExpressionMatch m = reached.match(line); m.hasMatch())
-            facts.contentSeconds = m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 +
+            // Counted in double: hours of any length cannot overflow.
+            facts.contentSeconds = m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 +
                                    m.captured(3).toDouble();
         if (const QRegularExpressionMatch m = sizes.match(line); m.hasMatch()) {
             videoKb = m.captured(1).toInt();

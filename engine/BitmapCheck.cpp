@@ -55,7 +55,8 @@ bool isWholeBitmap(const QByteArray& header, qint64 fileSize)
     // Uncompressed rows (plain or with bit fields) must all be there.
     if (compression == 0 || compression == 3) {
         const qint64 rowBytes = (width * bits + 31) / 32 * 4;
-        return dataOffset + rowBytes * height <= fileSize;
+        // Divided, not multiplied: the product of a forged width and height passes any size.
+        return rowBytes <= (fileSize - dataOffset) / height;
     }
     return compression == 1 || compression == 2; // run-length coded: no fixed size
 }

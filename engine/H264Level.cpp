@@ -36,7 +36,9 @@ std::optional<int> parse(const QByteArray& text)
 
 std::optional<int> lowestFitting(int atLeast, const FrameSize& frame, double rate)
 {
-    const int macroblocks = ((frame.width + 15) / 16) * ((frame.height + 15) / 16);
+    // In 64 bits: a forged frame size must not wrap round to a small one.
+    const qint64 macroblocks =
+        ((qint64(frame.width) + 15) / 16) * ((qint64(frame.height) + 15) / 16);
     for (const Bounds& bounds : kLevels) {
         if (bounds.level < atLeast || macroblocks > bounds.frameMacroblocks)
             continue;

@@ -4,6 +4,7 @@
 #include "engine/PortableDevice.h"
 
 #include <cmath>
+#include <limits>
 
 namespace OptionAdaptation
 {
@@ -386,7 +387,11 @@ FrameSize evenSize(const FrameSize& wanted)
     // The height that keeps the aspect at the even width, to the nearest even number
     // (a tie goes down).
     const double height = double(width) * wanted.height / wanted.width;
-    const int evenHeight = 2 * int(std::ceil(height / 2 - 0.5));
+    // A height past the int range stays the largest even one, never a small one.
+    const double halves = std::ceil(height / 2 - 0.5);
+    const int evenHeight = halves >= std::numeric_limits<int>::max() / 2
+                               ? std::numeric_limits<int>::max() - 1
+                               : 2 * int(halves);
     return {width, qMax(2, evenHeight)};
 }
 

@@ -20,9 +20,10 @@ QList<int> ProgressReader::feed(const QByteArray& bytes)
         if (!ok)
             continue;
         m_outTimeUs = qMax<qint64>(0, us);
-        const qint64 seconds = *m_outTimeUs / 1000000;
+        // Capped before the comparison: past the int range nothing rises again.
+        const int seconds = int(qMin<qint64>(*m_outTimeUs / 1000000, 0x7fffffff));
         if (seconds > m_reported) {
-            m_reported = int(qMin<qint64>(seconds, 0x7fffffff));
+            m_reported = seconds;
             risen.append(m_reported);
         }
     }

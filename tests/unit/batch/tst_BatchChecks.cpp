@@ -63,6 +63,13 @@ private Q_SLOTS:
                           "video:45kB audio:0kB subtitle:0kB other streams:0kB\n")
             << "h263"
             << "" << 8000 << "mono" << 2.06;
+        QTest::newRow("hours past the int range")
+            << QByteArray("Output #0, null, to 'pipe:':\n"
+                          "  Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s\n"
+                          "size=N/A time=1000000:00:00.50 bitrate=N/A speed= 913x\n"
+                          "video:0kB audio:32kB subtitle:0kB other streams:0kB\n")
+            << ""
+            << "mp3" << 44100 << "stereo" << 3600000000.5;
         QTest::newRow("the input's streams alone count for nothing")
             << input + "in.flv: Invalid data found when processing input\n"
             << ""

@@ -455,6 +455,9 @@ private Q_SLOTS:
         QTest::newRow("1080p at 30") << FrameSize{1920, 1080} << 30.0 << 13 << 40;
         QTest::newRow("a higher designed level stays") << FrameSize{320, 240} << 25.0 << 30 << 30;
         QTest::newRow("past every level") << FrameSize{4096, 2304} << 60.0 << 13 << -1;
+        // Forged sizes whose macroblock count passes the int range.
+        QTest::newRow("2^32 macroblocks") << FrameSize{1 << 20, 1 << 20} << 0.0 << 13 << -1;
+        QTest::newRow("the largest size") << FrameSize{INT_MAX, INT_MAX} << 30.0 << 13 << -1;
     }
 
     void h264Levels()
@@ -596,6 +599,10 @@ private Q_SLOTS:
         QTest::newRow("aspect kept") << FrameSize{641, 361} << FrameSize{640, 360};
         QTest::newRow("smallest") << FrameSize{11, 11} << FrameSize{10, 10};
         QTest::newRow("largest") << FrameSize{2499, 1999} << FrameSize{2498, 1998};
+        QTest::newRow("a height past the int range stays large")
+            << FrameSize{1, INT_MAX} << FrameSize{2, INT_MAX - 1};
+        QTest::newRow("the largest odd size")
+            << FrameSize{INT_MAX, INT_MAX} << FrameSize{INT_MAX - 1, INT_MAX - 1};
     }
 
     void evenSizes()

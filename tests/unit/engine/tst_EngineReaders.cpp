@@ -36,11 +36,10 @@ ProgressResult readInParts(const QList<QByteArray>& parts)
     return r;
 }
 
-// A 24-bit bitmap of width x height with a header of the given size.
-QByteArray bitmap(qint32 width, qint32 height, quint16 bits = 24)
+// The headers of a bitmap of width x height, and pixelBytes of rows after them.
+QByteArray bitmapOf(qint32 width, qint32 height, quint16 bits, qint64 pixelBytes)
 {
-    const qint64 rowBytes = (qint64(qAbs(width)) * bits + 31) / 32 * 4;
-    QByteArray b(54 + rowBytes * qAbs(height), '\0');
+    QByteArray b(54 + pixelBytes, '\0');
     b[0] = 'B';
     b[1] = 'M';
     qToLittleEndian<quint32>(b.size(), b.data() + 2);
@@ -51,6 +50,13 @@ QByteArray bitmap(qint32 width, qint32 height, quint16 bits = 24)
     qToLittleEndian<quint16>(1, b.data() + 26);
     qToLittleEndian<quint16>(bits, b.data() + 28);
     return b;
+}
+
+// A 24-bit bitmap of width x height with all of its rows.
+QByteArray bitmap(qint32 width, qint32 height, quint16 bits = 24)
+{
+    const qint64 rowBytes = (qint64(qAbs(width)) * bits + 31) / 32 * 4;
+    return bitmapOf(width, height, bits, rowBytes * qAbs(height));
 }
 
 } // namespace
@@ -85,6 +91,16 @@ private Q_SLOTS:
             bytes.append(QByteArray(1, c));
         QCOMPARE(readInParts(bytes).risen, whole.risen);
         QCOMPARE(readInParts({kProgress + kProgress}).risen, whole.risen); // nothing rises twice
+    }
+
+    void progressPastTheIntRangeRisesOnce()
+    {
+        const ProgressResult r = readInParts({"out_time_us=2147483646000000\n"
+                                              "out_time_us=2147483648000000\n"
+                                              "out_time_us=3000000000000000\n"
+                                              "out_time_us=9223372036854775807\n"});
+        QCOMPARE(r.risen, (QList<int>{2147483646, 2147483647}));
+        QCOMPARE(r.outTimeUs, std::optional<qint64>(9223372036854775807));
     }
 
     void progressIgnoresWhatIsNoTime()
@@ -250,6 +266,8 @@ private Q_SLOTS:
         QTest::newRow("not a bitmap") << QByteArray("PK") + bitmap(3, 2).mid(2) << false;
         QTest::newRow("header only") << bitmap(3, 2).left(20) << false;
         QTest::newRow("empty") << QByteArray() << false;
+        // Row bytes times height past the 64-bit range, which once wrapped round to "whole".
+        QTest::newRow("forged size, few rows") << bitmapOf(INT_MAX, INT_MAX, 32, 64) << false;
     }
 
     void bitmaps()
