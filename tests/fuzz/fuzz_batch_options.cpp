@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelpress-batch's command line: words split at NUL bytes, read as its arguments, and its
 // trim range on its own.
 #include "batch/BatchOptions.h"

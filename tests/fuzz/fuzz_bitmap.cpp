@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check that a probe's picture file is a whole bitmap.
 #include "engine/BitmapCheck.h"
 #include "tests/fuzz/FuzzCheck.h"

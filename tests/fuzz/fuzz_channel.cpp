@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine channel's lines: split from a stream in any pieces, and read as messages.
 #include "contract/EngineProtocol.h"
 #include "tests/fuzz/FuzzCheck.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows-rule split of command texts and its quoting.
 #include "contract/CommandLine.h"
 #include "tests/fuzz/FuzzCheck.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's rules for the commands it runs, and its adaptation of the accepted ones to the
 // installed encoder and a source of any size: an accepted command reads one input and writes
 // one output, before and after the adaptation.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder command read into its parts and rendered back.
 #include "contract/CommandLine.h"
 #include "contract/EncoderCommand.h"

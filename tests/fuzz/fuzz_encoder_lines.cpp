@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the encoder's last log lines tell of the file it read.
 #include "batch/MediaFacts.h"
 #include "tests/fuzz/FuzzCheck.h"

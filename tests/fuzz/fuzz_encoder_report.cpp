@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder's log lines about its input, which carry whatever the source file says of
 // itself, and the source facts they give the adaptation of a designed command.
 #include "contract/EncoderCommand.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's run log as the window reads a run's reason from it: any log text, and an
 // entry the engine wrote read back.
 #include "contract/EngineLog.h"

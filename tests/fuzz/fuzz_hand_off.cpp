@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-off file as the engine reads it, the decoding of its command, and the window's
 // writing read back.
 #include "contract/CStringEntry.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile file read, written and read again: the written key reads back, every other key
 // reads as before, and a second write of the same value changes no byte.
 #include "contract/ProfileFile.h"

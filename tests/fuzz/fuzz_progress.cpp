@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder's progress lines, fed in arbitrary pieces.
 #include "engine/ProgressReader.h"
 #include "tests/fuzz/FuzzCheck.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's command line: words split at NUL bytes, read as its arguments.
 #include "app/StartArguments.h"
 #include "tests/fuzz/FuzzCheck.h"

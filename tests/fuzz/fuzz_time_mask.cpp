@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed and stepped time texts under the mask of the Trim Video dialog's time edits.
 #include "sources/TimeMask.h"
 #include "tests/fuzz/FuzzCheck.h"
