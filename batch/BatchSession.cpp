@@ -1,5 +1,6 @@
 #include "batch/BatchSession.h"
 
+#include "batch/MediaReader.h"
 #include "batch/PrintedCommands.h"
 #include "batch/ResultJson.h"
 #include "batch/SlurmScript.h"
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -45,10 +47,11 @@ QString stopCause(int signal)
 } // namespace
 
 BatchSession::BatchSession(const BatchOptions& options, const ConversionSettings& settings,
-                           QObject* parent)
+                           int reader, QObject* parent)
     : QObject(parent), m_options(options),
-      m_privateFolder(QDir::tempPath() + QStringLiteral("/reelpress-batch-XXXXXX"))
+      m_reader(reader >= 0 ? std::make_unique<ReaderLink>(reader) : nullptr)
 {
+    m_context.reader = m_reader.get();
     m_context.settings = settings;
     m_context.trim = options.trim;
     m_context.printOnly = options.printCommands;
@@ -92,12 +95,11 @@ std::optional<int> BatchSession::begin()
 
     const QString programFolder =
         WorkFolders::programFolder(QCoreApplication::applicationFilePath());
-    if (!m_privateFolder.isValid()) {
-        say(QStringLiteral("reelpress-batch: no private temporary folder: %1\n")
-                .arg(m_privateFolder.errorString()));
+    if (!m_reader) {
+        say(QStringLiteral("reelpress-batch: the media reader cannot be started: %1\n")
+                .arg(QString::fromLocal8Bit(strerror(errno))));
         return kExitSomeFailed;
     }
-    m_context.workFolder = WorkFolders::withTrailingSeparator(m_privateFolder.path());
     // The encoder runs from sealed memory: no file to leave behind, even after kill -9, and
     // no file system that forbids programs stands in its way.
     const QString image = programFolder + QLatin1String(EngineProtocol::kEncoderWorkCopy);
@@ -112,6 +114,10 @@ std::optional<int> BatchSession::begin()
     }
     m_context.encoder = QLatin1String(kEncoderName);
     m_context.encoderFile = std::make_shared<const OpenedFile>(std::move(encoder));
+    // The encoder is made of the libraries the program loads: their encoders are its own,
+    // and it need not be started to tell them. Nothing is written for a run of its own.
+    const QList<QByteArray> encoders = MediaReader::encoderNames();
+    m_context.encoders = QSet<QByteArray>(encoders.begin(), encoders.end());
 
     // Paths that name nothing are failed files of the run, counted with the others.
     const int missing = int(planned.missing.size());

@@ -3,11 +3,11 @@
 #include "batch/BatchOptions.h"
 #include "batch/ParallelRun.h"
 #include "batch/ProgressDisplay.h"
+#include "batch/ReaderLink.h"
 #include "batch/StopSignals.h"
 
 #include <QObject>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -30,7 +30,9 @@ public:
     // How long stopped encoders may take to end before the program leaves anyway.
     static constexpr int kStopBoundMs = 5000;
 
-    BatchSession(const BatchOptions& options, const ConversionSettings& settings,
+    // reader: the program's end of its reader's socket (ReaderWorker::start()), or -1 when
+    // none could be started.
+    BatchSession(const BatchOptions& options, const ConversionSettings& settings, int reader,
                  QObject* parent = nullptr);
     ~BatchSession() override;
 
@@ -56,7 +58,7 @@ private:
     JobContext m_context;
     int m_nextPrinted = 0;
     QSet<QString> m_madeFolders; // tree folders made or found usable
-    QTemporaryDir m_privateFolder;
+    std::unique_ptr<ReaderLink> m_reader;
     StopSignals m_signals;
     int m_stopSignal = 0;
     bool m_outputClosed = false;

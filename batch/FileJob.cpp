@@ -1,6 +1,7 @@
 #include "batch/FileJob.h"
 
 #include "batch/PrintedCommands.h"
+#include "batch/ReaderLink.h"
 #include "batch/StreamBitrates.h"
 #include "batch/StreamCopy.h"
 #include "contract/EncoderCommand.h"
@@ -9,7 +10,6 @@
 #include "profiles/CommandBuilders.h"
 #include "profiles/JobRow.h"
 #include "profiles/ProfileCatalogue.h"
-#include "run/ProbeCommand.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,19 +29,17 @@ JobRow jobRow(int duration, const std::optional<TrimRange>& trim)
 } // namespace
 
 FileJob::FileJob(const JobContext& context, QString source, QString output,
-                 std::unique_ptr<OutputClaim> claim, QString claimFailure, int number,
-                 QObject* parent)
+                 std::unique_ptr<OutputClaim> claim, QString claimFailure, QObject* parent)
     : QObject(parent), m_context(context), m_source(std::move(source)), m_output(std::move(output)),
-      m_claim(std::move(claim)), m_claimFailure(std::move(claimFailure)),
-      m_picture(probeBitmapPath(context.workFolder, number))
+      m_claim(std::move(claim)), m_claimFailure(std::move(claimFailure))
 {
-    connect(&m_probe, &EncoderJob::finished, this, &FileJob::onProbeFinished);
     connect(&m_conversion, &EncoderJob::progressed, this, [this](int seconds) {
         m_position = seconds;
         Q_EMIT progressed();
     });
     connect(&m_conversion, &EncoderJob::finished, this, &FileJob::onConverted);
-    connect(&m_sourceReading, &MediaReading::finished, this, &FileJob::onSourceRead);
+    connect(&m_sourceReading, &MediaReading::finished, this, &FileJob::onProbed);
+    connect(&m_copy, &MediaReading::finished, this, &FileJob::onCopied);
     connect(&m_outputReading, &MediaReading::finished, this, &FileJob::onOutputRead);
 }
 
@@ -61,46 +59,46 @@ void FileJob::start()
         return checkPrinted();
     if (!m_context.printOnly && !m_claim)
         return failSoon(m_claimFailure);
-    QString refusal;
-    const EncoderCommand command =
-        EncoderCommand::parse(probeCommand(m_context.encoder, m_source, m_picture), &refusal);
-    if (refusal.isEmpty())
-        refusal =
-            m_probe.start({command, kEncoderName, EncoderJob::Kind::Probe, m_context.workFolder,
-                           std::nullopt, EngineProtocol::kProbeEncoderBoundMs},
-                          m_context.encoderFile->duplicate());
-    if (!refusal.isEmpty())
-        failSoon(QStringLiteral("not readable: ") + refusal);
+    m_sourceReading.start(*m_context.reader, ReaderMessages::Work::Probe, m_source, m_source,
+                          EngineProtocol::kProbeEncoderBoundMs);
 }
 
 void FileJob::stop()
 {
     m_stopRequested = true;
     if (m_phase == Phase::Probing) {
-        m_probe.stop();
-        m_sourceReading.stop(); // a copy's look at the streams
+        m_sourceReading.stop();
     } else if (m_phase == Phase::Converting) {
         m_conversion.stop();
+        m_copy.stop();
     } else if (m_phase == Phase::Checking) {
-        m_sourceReading.stop();
         m_outputReading.stop();
     }
 }
 
-void FileJob::onProbeFinished()
+void FileJob::onProbed()
 {
-    const EncoderJob::Result probe = m_probe.result();
-    QFile::remove(m_picture);
-    if (m_stopRequested)
+    if (m_stopRequested || m_sourceReading.stopped())
         return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
-    if (probe.outcome != RunOutcome::Succeeded)
-        return finish(FileResult::Status::Failed, QStringLiteral("not readable: ") + probe.reason);
+    if (!m_sourceReading.failure().isEmpty())
+        return finish(FileResult::Status::Failed,
+                      QStringLiteral("not readable: ") + m_sourceReading.failure());
+    const MediaFacts& source = m_sourceReading.facts();
+    if (!source.headerSeconds) {
+        // A picture or a stream read as something that is no video with a length.
+        QString reason = QStringLiteral("not readable: the source tells no length");
+        if (!source.format.isEmpty())
+            reason += QStringLiteral(" (read as %1)").arg(QString::fromUtf8(source.format));
+        return finish(FileResult::Status::Failed, reason);
+    }
+    if (m_context.checkOnly)
+        return startChecking(m_output);
 
-    m_row = jobRow(probe.value, m_context.trim);
+    m_row = jobRow(RunOutcomes::probeSeconds(*source.headerSeconds), m_context.trim);
     m_length = m_row.endText.toInt() - m_row.startText.toInt();
     // A copy depends on the source's streams.
     if (m_context.copyStreams)
-        return m_sourceReading.start(m_context, m_source);
+        return onSourceKnown();
     startConversion({});
 }
 
@@ -113,8 +111,16 @@ void FileJob::onSourceKnown()
         m_result.fallback = m_context.fallbackName;
         return startConversion({});
     }
-    if (m_row.startText.toInt() > 0 || m_row.endText != m_row.durationText)
+    const bool part = m_row.startText.toInt() > 0 || m_row.endText != m_row.durationText;
+    if (part)
         m_result.trim = QStringLiteral("key frames");
+    // Packets into MP4 need no encoder; a cut at key frames and new sound do.
+    if (!m_context.printOnly && !part && StreamCopy::copiesSound(source)) {
+        m_phase = Phase::Converting;
+        Q_EMIT progressed();
+        return m_copy.start(*m_context.reader, ReaderMessages::Work::Copy, m_source, m_source,
+                            MediaReading::kBoundMs, m_claim->descriptor());
+    }
     startConversion(StreamCopy::options(source, m_row, m_source, writtenPath()));
 }
 
@@ -145,11 +151,12 @@ void FileJob::startConversion(const QList<QByteArray>& options)
     EncoderJob::Setup setup{command,
                             kEncoderName,
                             EncoderJob::Kind::Conversion,
-                            m_context.workFolder,
-                            m_probe.report().sourceFacts(),
+                            QString(),
+                            m_sourceReading.facts().picture,
                             0,
                             !m_context.printOnly};
     // The user knows the output by its own name, not by its claim's.
+    setup.encoders = m_context.encoders;
     if (m_claim)
         setup.userNames.append({m_claim->temporaryPath(), m_output});
     m_phase = Phase::Converting;
@@ -181,21 +188,32 @@ void FileJob::onConverted()
     startChecking(m_claim->temporaryPath());
 }
 
+void FileJob::onCopied()
+{
+    if (m_stopRequested || m_copy.stopped())
+        return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
+    if (!m_copy.failure().isEmpty())
+        return finish(FileResult::Status::Failed, m_copy.failure());
+    m_position = m_length;
+    m_phase = Phase::Checking;
+    // The copy read its source through and wrote every packet it reports.
+    const MediaFacts& source = m_copy.facts();
+    endCheck(outputProblem(source, m_copy.outputFacts(), expectedSeconds(source), true));
+}
+
 void FileJob::startChecking(const QString& output)
 {
     m_phase = Phase::Checking;
-    m_checked = output;
-    m_checking = true;
-    // A copy has read its source already.
-    if (m_sourceReading.done())
-        return m_outputReading.start(m_context, m_checked);
-    m_sourceReading.start(m_context, m_source);
+    m_outputReading.start(*m_context.reader, ReaderMessages::Work::Read, output, m_output,
+                          MediaReading::kBoundMs);
 }
 
 void FileJob::checkPrinted()
 {
+    // The output is judged against its source's probe.
     if (QFileInfo::exists(m_output))
-        return startChecking(m_output);
+        return m_sourceReading.start(*m_context.reader, ReaderMessages::Work::Probe, m_source,
+                                     m_source, EngineProtocol::kProbeEncoderBoundMs);
     FileResult::Status status = FileResult::Status::Broken;
     QString reason = QStringLiteral("no output");
     const QString hidden = OutputClaim::temporaryPathOf(m_output);
@@ -214,35 +232,27 @@ void FileJob::checkPrinted()
         this, [this, status, reason] { finish(status, reason); }, Qt::QueuedConnection);
 }
 
-void FileJob::onSourceRead()
+// The length the job should give of source: all of it, or its trimmed part.
+double FileJob::expectedSeconds(const MediaFacts& source) const
 {
-    if (m_stopRequested)
-        return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
-    if (!m_sourceReading.failure().isEmpty())
-        return finish(FileResult::Status::Failed,
-                      QStringLiteral("not readable: ") + m_sourceReading.failure());
-    if (!m_checking)
-        return onSourceKnown();
-    m_outputReading.start(m_context, m_checked);
+    const double sourceSeconds = source.headerSeconds.value_or(source.contentSeconds.value_or(0));
+    if (!m_context.trim)
+        return sourceSeconds;
+    const TrimRange range = correctedTrim(m_context.trim->start, m_context.trim->end,
+                                          RunOutcomes::probeSeconds(sourceSeconds));
+    return RunOutcomes::expectedSeconds(sourceSeconds, range.start, range.end - range.start)
+        .value_or(0);
 }
 
 void FileJob::onOutputRead()
 {
-    if (m_stopRequested)
+    if (m_stopRequested || m_outputReading.stopped())
         return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
     if (!m_outputReading.failure().isEmpty())
         return endCheck(QStringLiteral("the output cannot be read: ") + m_outputReading.failure());
     const MediaFacts& source = m_sourceReading.facts();
-    const double sourceSeconds = source.headerSeconds.value_or(source.contentSeconds.value_or(0));
-    double expected = sourceSeconds;
-    if (m_context.trim) {
-        const TrimRange range = correctedTrim(m_context.trim->start, m_context.trim->end,
-                                              RunOutcomes::probeSeconds(sourceSeconds));
-        expected = RunOutcomes::expectedSeconds(sourceSeconds, range.start, range.end - range.start)
-                       .value_or(0);
-    }
     const bool videoWanted = m_context.settings.outputType != ProfileCatalogue::OutputType::Mp3;
-    endCheck(outputProblem(source, m_outputReading.facts(), expected, videoWanted));
+    endCheck(outputProblem(source, m_outputReading.facts(), expectedSeconds(source), videoWanted));
 }
 
 void FileJob::endCheck(const QString& problem)

@@ -8,11 +8,13 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
 
 class OutputClaim;
+class ReaderLink;
 
 // The batch's encoder as processes show it; it runs from sealed memory, with no file of its own.
 inline constexpr char kEncoderName[] = "reelpress-encoder";
@@ -23,13 +25,14 @@ struct JobContext {
     std::optional<TrimRange> trim; // the same part of every file, fitted to each one's length
     QString encoder;               // the encoder as the built commands name it
     std::shared_ptr<const OpenedFile> encoderFile; // the batch's own sealed encoder
-    QString workFolder;          // private: probe pictures and the encoder's list of codecs
-    bool printOnly = false;      // print the command instead of running it
-    QString printedEncoder;      // the encoder a printed command names
-    bool checkOnly = false;      // check outputs made before instead of converting
-    bool removeBroken = false;   // a check removes the outputs it finds broken
-    bool resume = false;         // an output that passes the check is kept, not made again
-    bool printedWithNul = false; // the checked commands were printed NUL-separated: none refused
+    QSet<QByteArray> encoders;    // what the encoder offers: its libraries' encoders
+    ReaderLink* reader = nullptr; // facts, checks and copies, from the media libraries
+    bool printOnly = false;       // print the command instead of running it
+    QString printedEncoder;       // the encoder a printed command names
+    bool checkOnly = false;       // check outputs made before instead of converting
+    bool removeBroken = false;    // a check removes the outputs it finds broken
+    bool resume = false;          // an output that passes the check is kept, not made again
+    bool printedWithNul = false;  // the checked commands were printed NUL-separated: none refused
     // MP4 "Same as source": streams copied where the source allows it; other sources fail
     // unless a fallback format (its settings and name) converts them.
     bool copyStreams = false;
@@ -67,13 +70,15 @@ struct FileResult {
     }
 };
 
-// One file of a batch: probed as the window probes an added file (its first frame decoded,
-// its length read), then converted with the command the window would build for it, by the
-// engine's own run of a command, into the temporary file of its output's claim, which takes
-// the output's name once the conversion passed its check: the output and its source read
-// through, the output as long as the job and holding the source's streams. Nothing of a
-// failed or stopped conversion stays. A check of an output made before (by a printed
-// command) is the same check alone.
+// One file of a batch: probed by the reader as the window probes an added file (its first
+// frame decoded, its length read), then converted with the command the window would build
+// for it, by the engine's own run of a command, into the temporary file of its output's
+// claim, which takes the output's name once the conversion passed its check: the output
+// read through, as long as the job and holding the source's streams. A stream copy is the
+// reader's own work, through the claim's descriptor, its check made from the packets it
+// wrote; the encoder runs for a copy only where sound must become AAC or a part is cut.
+// Nothing of a failed or stopped conversion stays. A check of an output made before (by a
+// printed command) is the same check alone.
 class FileJob : public QObject
 {
     Q_OBJECT
@@ -84,8 +89,7 @@ public:
     // claim: the output's, unless commands are only printed; without one, claimFailure says
     // why the file fails.
     FileJob(const JobContext& context, QString source, QString output,
-            std::unique_ptr<OutputClaim> claim, QString claimFailure, int number,
-            QObject* parent = nullptr);
+            std::unique_ptr<OutputClaim> claim, QString claimFailure, QObject* parent = nullptr);
     ~FileJob() override;
 
     void start();
@@ -104,15 +108,16 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void onProbeFinished();
+    void onProbed();
     void onSourceKnown();
     void startConversion(const QList<QByteArray>& options);
     void onConverted();
+    void onCopied();
     void startChecking(const QString& output);
     // Checks, without making anything, an output that printed commands made.
     void checkPrinted();
-    void onSourceRead();
     void onOutputRead();
+    double expectedSeconds(const MediaFacts& source) const;
     void endCheck(const QString& problem);
     void finish(FileResult::Status status, const QString& reason = QString());
     void failSoon(const QString& reason);
@@ -122,20 +127,17 @@ private:
     QString m_output;
     std::unique_ptr<OutputClaim> m_claim;
     QString m_claimFailure;
-    QString m_picture;
     Phase m_phase = Phase::Probing;
     bool m_stopRequested = false;
     int m_length = 0;
     int m_position = 0;
     FileResult m_result;
     QElapsedTimer m_clock;
-    EncoderJob m_probe;
     EncoderJob m_conversion;
     QString writtenPath() const;
 
     JobRow m_row;
-    bool m_checking = false;
-    QString m_checked; // the file being checked
-    MediaReading m_sourceReading;
+    MediaReading m_sourceReading; // the probe
+    MediaReading m_copy;
     MediaReading m_outputReading;
 };

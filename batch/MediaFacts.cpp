@@ -2,56 +2,99 @@
 
 #include "engine/RunOutcome.h"
 
-#include <QRegularExpression>
-
-MediaFacts streamsOfReading(const QList<QByteArray>& lastLines)
+namespace
 {
-    static const QRegularExpression streamLine(
-        QStringLiteral("^\\s+Stream #\\d+:\\d+\\S*: (Video|Audio): ([A-Za-z0-9_]+)"));
-    static const QRegularExpression audioShape(QStringLiteral(", (\\d+) Hz, ([^,]+),"));
-    static const QRegularExpression sizes(QStringLiteral("^video:(\\d+)kB audio:(\\d+)kB"));
-    static const QRegularExpression reached(
-        QStringLiteral("^(?:frame=|size=).* time=(\\d+):(\\d\\d):(\\d\\d(?:\\.\\d+)?) "));
+
+QByteArray number(double value)
+{
+    return QByteArray::number(value, 'g', 17);
+}
+
+std::optional<double> parseNumber(const QByteArray& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+bool MediaFacts::operator==(const MediaFacts& o) const
+{
+    return headerSeconds == o.headerSeconds && contentSeconds == o.contentSeconds &&
+           videoCodec == o.videoCodec && audioCodec == o.audioCodec && audioRate == o.audioRate &&
+           audioChannels == o.audioChannels && picture.size == o.picture.size &&
+           picture.frameRate == o.picture.frameRate &&
+           picture.sampleAspect == o.picture.sampleAspect && format == o.format;
+}
+
+QByteArray factsText(const MediaFacts& facts, const QByteArray& prefix)
+{
+    QByteArray text;
+    const auto add = [&](const char* key, const QByteArray& value) {
+        // A value is one line: the reader's own words, never a file's line breaks.
+        QByteArray clean = value;
+        clean.replace('\n', ' ');
+        text += prefix + key + '=' + clean + '\n';
+    };
+    if (facts.headerSeconds)
+        add("header", number(*facts.headerSeconds));
+    if (facts.contentSeconds)
+        add("content", number(*facts.contentSeconds));
+    if (!facts.videoCodec.isEmpty())
+        add("video", facts.videoCodec.toUtf8());
+    if (!facts.audioCodec.isEmpty())
+        add("audio", facts.audioCodec.toUtf8());
+    if (facts.audioRate > 0)
+        add("rate", QByteArray::number(facts.audioRate));
+    if (!facts.audioChannels.isEmpty())
+        add("channels", facts.audioChannels.toUtf8());
+    if (facts.picture.size)
+        add("size", formatFrameSize(*facts.picture.size));
+    if (facts.picture.frameRate)
+        add("fps", number(*facts.picture.frameRate));
+    if (facts.picture.sampleAspect != 1)
+        add("sar", number(facts.picture.sampleAspect));
+    if (!facts.format.isEmpty())
+        add("format", facts.format);
+    return text;
+}
+
+MediaFacts parseFactsText(const QByteArray& text, const QByteArray& prefix)
+{
     MediaFacts facts;
-    bool inOutput = false;
-    std::optional<int> videoKb;
-    std::optional<int> audioKb;
-    for (const QByteArray& bytes : lastLines) {
-        const QString line = QString::fromUtf8(bytes);
-        if (line.startsWith(QLatin1String("Output #"))) {
-            inOutput = true;
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith(prefix))
             continue;
-        }
-        if (!line.startsWith(QLatin1Char(' ')))
-            inOutput = false;
-        if (const QRegularExpressionMatch m = reached.match(line); m.hasMatch())
-            // Counted in double: hours of any length cannot overflow.
-            facts.contentSeconds = m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 +
-                                   m.captured(3).toDouble();
-        if (const QRegularExpressionMatch m = sizes.match(line); m.hasMatch()) {
-            videoKb = m.captured(1).toInt();
-            audioKb = m.captured(2).toInt();
-        }
-        if (!inOutput)
+        const qsizetype equals = line.indexOf('=', prefix.size());
+        if (equals < 0)
             continue;
-        const QRegularExpressionMatch stream = streamLine.match(line);
-        if (!stream.hasMatch())
-            continue;
-        if (stream.captured(1) == QLatin1String("Video") && facts.videoCodec.isEmpty()) {
-            facts.videoCodec = stream.captured(2);
-        } else if (stream.captured(1) == QLatin1String("Audio") && facts.audioCodec.isEmpty()) {
-            facts.audioCodec = stream.captured(2);
-            if (const QRegularExpressionMatch shape = audioShape.match(line); shape.hasMatch()) {
-                facts.audioRate = shape.captured(1).toInt();
-                facts.audioChannels = shape.captured(2).trimmed();
-            }
+        const QByteArray key = line.mid(prefix.size(), equals - prefix.size());
+        const QByteArray value = line.mid(equals + 1);
+        if (key == "header") {
+            facts.headerSeconds = parseNumber(value);
+        } else if (key == "content") {
+            facts.contentSeconds = parseNumber(value);
+        } else if (key == "video") {
+            facts.videoCodec = QString::fromUtf8(value);
+        } else if (key == "audio") {
+            facts.audioCodec = QString::fromUtf8(value);
+        } else if (key == "rate") {
+            facts.audioRate = value.toInt();
+        } else if (key == "channels") {
+            facts.audioChannels = QString::fromUtf8(value);
+        } else if (key == "size") {
+            facts.picture.size = parseFrameSize(value);
+        } else if (key == "fps") {
+            facts.picture.frameRate = parseNumber(value);
+        } else if (key == "sar") {
+            const std::optional<double> sar = parseNumber(value);
+            if (sar && *sar > 0)
+                facts.picture.sampleAspect = *sar;
+        } else if (key == "format") {
+            facts.format = value;
         }
     }
-    // A stream that held no data is none.
-    if (videoKb && *videoKb == 0)
-        facts.videoCodec.clear();
-    if (audioKb && *audioKb == 0)
-        facts.audioCodec.clear();
     return facts;
 }
 

@@ -1,24 +1,30 @@
 #pragma once
 
+#include "engine/OptionAdaptation.h"
+
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <optional>
 
-// What reading a media file through (every packet copied to nowhere) tells of it.
+// What the reader learned of a media file from its streams and packets.
 struct MediaFacts {
     std::optional<double> headerSeconds;  // the length the file gives for itself
-    std::optional<double> contentSeconds; // how far its packets reach
-    QString videoCodec;                   // empty: no video stream that holds data
-    QString audioCodec;                   // empty: no audio stream that holds data
+    std::optional<double> contentSeconds; // how far its packets reach (a read-through only)
+    QString videoCodec;                   // empty: no video stream
+    QString audioCodec;                   // empty: no audio stream
     int audioRate = 0;                    // Hz
     QString audioChannels;                // the encoder's word: "mono", "stereo", ...
+    // The first video frame as decoded (a probe only): its true shape, and the stream's rate.
+    OptionAdaptation::SourceFacts picture;
+    QByteArray format; // how the file was read ("flv", "png_pipe")
+
+    bool operator==(const MediaFacts& o) const;
 };
 
-// The encoder's words for what it read, from the last lines of its log: the streams of its
-// output (the copies of the input's), which of them held data ("video:12kB audio:0kB"), and
-// the time its last packet reached ("time=00:00:03.06"). headerSeconds is left to the caller.
-MediaFacts streamsOfReading(const QList<QByteArray>& lastLines);
+// The facts as the reader's answer carries them: one "key=value" line each, keys after
+// prefix; and back. Unknown keys and lines are passed over.
+QByteArray factsText(const MediaFacts& facts, const QByteArray& prefix = QByteArray());
+MediaFacts parseFactsText(const QByteArray& text, const QByteArray& prefix = QByteArray());
 
 // What is wrong with an output against its source: a stream the source has and the output
 // lacks (video only when wanted), or a length not about the expected one. Empty when nothing.

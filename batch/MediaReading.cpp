@@ -1,55 +1,97 @@
 #include "batch/MediaReading.h"
 
-#include "batch/FileJob.h"
-#include "contract/EncoderCommand.h"
+#include "batch/ReaderLink.h"
 
 #include <QFile>
+#include <QPointer>
 
-MediaReading::MediaReading(QObject* parent) : QObject(parent)
+#include <cerrno>
+#include <cstring>
+
+using namespace ReaderMessages;
+
+MediaReading::MediaReading(QObject* parent) : QObject(parent) {}
+
+MediaReading::~MediaReading()
 {
-    connect(&m_job, &EncoderJob::finished, this, &MediaReading::onFinished);
+    if (m_running && m_reader)
+        m_reader->cancel(m_id);
 }
 
-void MediaReading::start(const JobContext& context, const QString& path)
+void MediaReading::start(ReaderLink& reader, Work work, const QString& path, const QString& name,
+                         int boundMs, int passed)
 {
-    // Its first video and sound copied to the null format, which writes nothing: no file is
-    // made or touched. Without metadata the log's last lines keep the streams.
-    QList<QByteArray> words{QFile::encodeName(context.encoder), "-i", QFile::encodeName(path)};
-    words += QByteArray("-map 0:v:0? -map 0:a:0? -c copy -map_metadata -1 -fflags +bitexact "
-                        "-f null -")
-                 .split(' ');
-    QString refusal;
-    const EncoderCommand command = EncoderCommand::fromWords(words, &refusal);
-    if (refusal.isEmpty())
-        refusal = m_job.start({command, kEncoderName, EncoderJob::Kind::Conversion,
-                               context.workFolder, std::nullopt, kBoundMs},
-                              context.encoderFile->duplicate());
-    if (!refusal.isEmpty()) {
-        m_failure = refusal;
-        m_done = true;
-        QMetaObject::invokeMethod(this, &MediaReading::finished, Qt::QueuedConnection);
-        return;
-    }
+    m_reader = &reader;
     m_running = true;
+    m_done = false;
+    m_stopped = false;
+    m_failure.clear();
+    QPointer<MediaReading> self(this);
+    m_id = reader.ask(
+        work, QFile::encodeName(path), boundMs,
+        [self, name](const Answer& answer) {
+            // A reading stopped has ended already.
+            if (!self || !self->m_running || self->m_id != answer.id)
+                return;
+            self->m_failure = failureOf(answer, name);
+            self->onAnswer(answer);
+        },
+        passed);
 }
 
+// Nothing waits on the reader's word: the reading is over for the program at once, and the
+// reader ends its child (and ends with the program).
 void MediaReading::stop()
 {
-    if (m_running)
-        m_job.stop();
+    if (!m_running || !m_reader)
+        return;
+    m_reader->cancel(m_id);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_running)
+                onAnswer({m_id, Ending::Cancelled, 0, QByteArray()});
+        },
+        Qt::QueuedConnection);
 }
 
-void MediaReading::onFinished()
+QString MediaReading::failureOf(const Answer& answer, const QString& name)
+{
+    switch (answer.ending) {
+    case Ending::Done:
+        return QString();
+    case Ending::Cancelled:
+        return QStringLiteral("stopped");
+    case Ending::Signalled:
+        return QStringLiteral("the reader of %1 ended by signal %2").arg(name).arg(answer.number);
+    case Ending::TimedOut:
+        return QStringLiteral("the reader of %1 gave no answer in %2 s")
+            .arg(name)
+            .arg(answer.number / 1000);
+    case Ending::NotOpened:
+        // As the engine tells a source it cannot open.
+        if (answer.number == ENOENT)
+            return QStringLiteral("the source: %1 is missing").arg(name);
+        return QStringLiteral("the source: %1 cannot be opened: %2")
+            .arg(name, QString::fromLocal8Bit(strerror(answer.number)));
+    case Ending::NotRegular:
+        return QStringLiteral("the source %1 is not a regular file").arg(name);
+    case Ending::Failed:
+        break;
+    }
+    // The libraries' words, as the encoder (made of them) would give them.
+    return QStringLiteral("%1: %2 (the encoder reported an error)")
+        .arg(name, QString::fromUtf8(answer.text));
+}
+
+void MediaReading::onAnswer(const Answer& answer)
 {
     m_running = false;
     m_done = true;
-    // Nothing is written, so a reading that ends well ends without output.
-    const RunOutcome outcome = m_job.result().outcome;
-    m_facts = streamsOfReading(m_job.report().lastLines());
-    m_facts.headerSeconds = m_job.report().inputSeconds();
-    const bool readThrough = outcome == RunOutcome::NoOutput ||
-                             outcome == RunOutcome::WrongLength || outcome == RunOutcome::Succeeded;
-    if (!readThrough)
-        m_failure = m_job.result().reason;
+    m_stopped = answer.ending == Ending::Cancelled;
+    if (answer.ending == Ending::Done) {
+        m_facts = parseFactsText(answer.text);
+        m_outputFacts = parseFactsText(answer.text, "out-");
+    }
     Q_EMIT finished();
 }

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "batch/MediaFacts.h"
-#include "engine/EncoderJob.h"
+#include "batch/ReaderMessages.h"
 
 #include <QObject>
 #include <QString>
 
-struct JobContext;
+class ReaderLink;
 
-// Reads a media file through with the batch's encoder, every packet copied to nowhere: its
-// streams, the length it gives for itself and how far its packets really reach. A file that
-// cannot be read through fails with the encoder's reason.
+// One file's reading by the batch's reader (a probe, a read-through or a copy), told in the
+// user's words: the facts, or why there are none.
 class MediaReading : public QObject
 {
     Q_OBJECT
@@ -19,26 +18,39 @@ public:
     static constexpr int kBoundMs = 10 * 60 * 1000;
 
     explicit MediaReading(QObject* parent = nullptr);
+    ~MediaReading() override;
 
-    void start(const JobContext& context, const QString& path);
+    // name: the file as the user knows it, for a reason. passed: the output's descriptor of
+    // a copy. finished() follows from the event loop.
+    void start(ReaderLink& reader, ReaderMessages::Work work, const QString& path,
+               const QString& name, int boundMs, int passed = -1);
     // finished() follows.
     void stop();
 
     // Whether a reading has ended.
     bool done() const { return m_done; }
-    // Meaningful after finished(): empty when the file was read through.
+    bool stopped() const { return m_stopped; }
+    // Meaningful after finished(): empty when the file was read.
     const QString& failure() const { return m_failure; }
     const MediaFacts& facts() const { return m_facts; }
+    // A copy's output, as its packets were written.
+    const MediaFacts& outputFacts() const { return m_outputFacts; }
+
+    // Why a reader's answer gives no facts, in the user's words; empty when it gives some.
+    static QString failureOf(const ReaderMessages::Answer& answer, const QString& name);
 
 Q_SIGNALS:
     void finished();
 
 private:
-    void onFinished();
+    void onAnswer(const ReaderMessages::Answer& answer);
 
-    EncoderJob m_job;
+    ReaderLink* m_reader = nullptr;
+    quint32 m_id = 0;
     bool m_running = false;
     bool m_done = false;
+    bool m_stopped = false;
     QString m_failure;
     MediaFacts m_facts;
+    MediaFacts m_outputFacts;
 };

@@ -125,14 +125,14 @@ void ParallelRun::startNext()
             m_resumeChecked.insert(index);
             m_resumeChecking.insert(index);
             job = new FileJob(m_checkContext, m_sources.at(index), m_outputs.at(index), nullptr,
-                              QString(), index + 1, this);
+                              QString(), this);
         } else {
             QString claimFailure;
             std::unique_ptr<OutputClaim> claim;
             if (!m_context.printOnly && !m_context.checkOnly)
                 claim = claimOutput(index, &claimFailure);
             job = new FileJob(m_context, m_sources.at(index), m_outputs.at(index), std::move(claim),
-                              claimFailure, index + 1, this);
+                              claimFailure, this);
         }
         m_jobs.insert(index, job);
         m_running.append(index);

@@ -60,6 +60,12 @@ QString refusal(const MediaFacts& source)
         .arg(codecTitle(source.videoCodec));
 }
 
+bool copiesSound(const MediaFacts& source)
+{
+    return source.audioCodec.isEmpty() || source.audioCodec == QLatin1String("aac") ||
+           source.audioCodec == QLatin1String("mp3");
+}
+
 QList<QByteArray> options(const MediaFacts& source, const JobRow& row, const QString& sourcePath,
                           const QString& output)
 {
@@ -76,7 +82,7 @@ QList<QByteArray> options(const MediaFacts& source, const JobRow& row, const QSt
       << "0:a:0?"
       << "-c:v"
       << "copy";
-    if (source.audioCodec == QLatin1String("aac") || source.audioCodec == QLatin1String("mp3")) {
+    if (!source.audioCodec.isEmpty() && copiesSound(source)) {
         o << "-c:a"
           << "copy";
     } else if (!source.audioCodec.isEmpty()) {

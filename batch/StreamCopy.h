@@ -21,6 +21,9 @@ bool isChosenBy(const QString& format);
 // when it can.
 QString refusal(const MediaFacts& source);
 
+// Whether the source's sound (or none) goes into MP4 as it is.
+bool copiesSound(const MediaFacts& source);
+
 // The encoder's options after its own name: the copy of source into output, the part of the
 // row (in whole seconds) when it is trimmed, which then starts at the key frame before it.
 QList<QByteArray> options(const MediaFacts& source, const JobRow& row, const QString& sourcePath,

@@ -1,6 +1,7 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchSession.h"
 #include "batch/ProfileListing.h"
+#include "batch/ReaderWorker.h"
 #include "batch/StopSignals.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
 {
     // Before anything else, so that every thread and encoder process inherits the block.
     StopSignals::block();
+    // While the program has one thread, its reader is forked: the media libraries, loaded
+    // with the program, then serve the whole run.
+    const int reader = ReaderWorker::start();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reelpress-batch"));
 
@@ -38,7 +42,7 @@ int main(int argc, char** argv)
     if (!profile.error.isEmpty())
         return usageError(profile.error);
 
-    BatchSession session(parsed.options, profile.settings);
+    BatchSession session(parsed.options, profile.settings, reader);
     if (const std::optional<int> status = session.begin())
         return *status;
     return app.exec();

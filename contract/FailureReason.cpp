@@ -85,6 +85,7 @@ EncoderLine readLine(const QByteArray& raw)
     read.message = line.mid(messageStart);
     if (tagged) {
         read.weight = *tagged;
+        read.levelTagged = true;
         return read;
     }
     const QString message = QString::fromUtf8(read.message);

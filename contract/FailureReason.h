@@ -22,6 +22,9 @@ struct EncoderLine {
     Weight weight = Weight::Note;
     QByteArray line;    // without the level tag, as the encoder prints it untagged
     QByteArray message; // without the component ("[aac @ 0x...] ") either
+    // The line began one of the encoder's messages: it carried a level tag. An untagged
+    // line of a tagged log continues a message, such as a metadata value's line break.
+    bool levelTagged = false;
 };
 
 EncoderLine readLine(const QByteArray& raw);

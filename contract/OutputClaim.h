@@ -33,6 +33,8 @@ public:
     void release();
 
     bool holds() const { return m_descriptor >= 0; }
+    // The temporary file, open for reading and writing while the claim holds it.
+    int descriptor() const { return m_descriptor; }
     const QString& output() const { return m_output; }
     const QString& temporaryPath() const { return m_temporary; }
 

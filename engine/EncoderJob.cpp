@@ -110,7 +110,7 @@ void EncoderJob::prepare()
         return;
     const QString name = QString::fromLatin1(m_source.descriptorPath());
     m_preparation.start(m_setup.command, {sourcePath(), name, m_setup.source},
-                        {program(), passedDescriptors()}, m_setup.cacheFolder);
+                        {program(), passedDescriptors(), m_setup.encoders}, m_setup.cacheFolder);
 }
 
 void EncoderJob::onPrepared(const OptionAdaptation::Adapted& adapted)
@@ -165,7 +165,8 @@ void EncoderJob::onRunnerFinished()
 {
     m_over = true;
     Q_EMIT finished();
-    if (!m_preparation.sourceWasKnown() && m_runner.report().inputVideoSize())
+    if (!m_setup.cacheFolder.isEmpty() && !m_preparation.sourceWasKnown() &&
+        m_runner.report().inputVideoSize())
         SourceMemory::rememberFile(m_setup.cacheFolder, sourcePath(),
                                    m_runner.report().sourceFacts());
 }

@@ -7,6 +7,7 @@
 #include "engine/RunOutcome.h"
 
 #include <QObject>
+#include <QSet>
 #include <optional>
 
 // One run of a designed command: the encoder and the sources opened and checked, the options
@@ -28,7 +29,8 @@ public:
         // What the encoder is shown as (its argument zero).
         QByteArray encoderName;
         Kind kind = Kind::Conversion;
-        // Where the encoder's list of codecs and what runs learned of sources are kept.
+        // Where the encoder's list of codecs and what runs learned of sources are kept;
+        // empty: nowhere (the caller gives both).
         QString cacheFolder;
         // What is known of the source; when nothing is and adapting needs it, the encoder
         // is asked (a bounded wait beside the event loop).
@@ -43,6 +45,8 @@ public:
         // Where the output is put once it passed its check, when the command writes a
         // temporary file first: it must be as fit for an output as the command's own.
         QString placedOutput = {};
+        // What the encoder offers, when the caller knows it: it is then not asked.
+        std::optional<QSet<QByteArray>> encoders = {};
     };
 
     struct Result {

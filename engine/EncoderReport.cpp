@@ -2,14 +2,39 @@
 
 #include <QRegularExpression>
 
+namespace
+{
+
+qsizetype indentOf(const QByteArray& line)
+{
+    qsizetype blanks = 0;
+    while (blanks < line.size() && line.at(blanks) == ' ')
+        ++blanks;
+    return blanks;
+}
+
+} // namespace
+
 void EncoderReport::addLine(const QByteArray& raw)
 {
     m_lastWord.addLine(raw);
-    const QByteArray line = FailureReason::readLine(raw).line;
+    const FailureReason::EncoderLine read = FailureReason::readLine(raw);
+    const QByteArray& line = read.line;
     if (!line.trimmed().isEmpty()) {
         m_lastLines.append(line);
         if (m_lastLines.size() > kKeptLines)
             m_lastLines.removeFirst();
+    }
+    if (!read.levelTagged)
+        return;
+    // A metadata block's entries are the file's own words, however they are shaped.
+    const qsizetype indent = indentOf(line);
+    if (m_metadataIndent >= 0 && indent > m_metadataIndent)
+        return;
+    m_metadataIndent = -1;
+    if (line.mid(indent) == "Metadata:") {
+        m_metadataIndent = int(indent);
+        return;
     }
     // Only the first input's block counts; outputs and later inputs print their own.
     if (line.startsWith("Input #")) {

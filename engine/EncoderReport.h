@@ -10,8 +10,10 @@
 
 // What the encoder's log lines (its standard error) tell about the input: its length and
 // the size, frame rate and sample aspect of its first video stream; its last word on the run;
-// and the last lines, kept for the run log. Lines may carry the encoder's level tags, which
-// are read and dropped.
+// and the last lines, kept for the run log. The encoder runs with level tags
+// ("-loglevel level+info"): only a tagged line begins a message of its own, so facts are
+// read from tagged lines alone, outside every "Metadata:" block. A file's own values (a
+// line break in a metadata key or value) can then shape no fact.
 class EncoderReport
 {
 public:
@@ -41,6 +43,7 @@ public:
 
 private:
     bool m_inInput = false;
+    int m_metadataIndent = -1; // within a "Metadata:" block of this indent; -1: none
     bool m_inputSeen = false;
     std::optional<double> m_inputSeconds;
     std::optional<FrameSize> m_inputVideoSize;

@@ -40,6 +40,10 @@ void JobPreparation::start(const EncoderCommand& command, const Source& source,
         adaptWith({});
         return;
     }
+    if (encoder.offered) {
+        adaptWith(*encoder.offered);
+        return;
+    }
     m_encoderKey = EncoderList::contentKey(encoder.program.descriptor);
     if (const auto cached = EncoderList::readCache(cacheFolder, m_encoderKey)) {
         adaptWith(*cached);
@@ -98,6 +102,7 @@ void JobPreparation::adaptWith(const QSet<QByteArray>& encoders)
     }
     m_sourceQuery.start(m_encoder.program,
                         {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+                         QStringLiteral("-loglevel"), QStringLiteral("level+info"),
                          QStringLiteral("-i"), m_source.name},
                         EncoderQuery::Channel::Log, m_encoder.passedDescriptors);
 }

@@ -23,6 +23,8 @@ public:
         // What to start; its file is read for the codec cache's key.
         EncoderChild::Program program;
         QList<int> passedDescriptors; // what the encoder opens by /proc/self/fd names
+        // What it offers, when the caller knows that already: it is then not asked.
+        std::optional<QSet<QByteArray>> offered = {};
     };
 
     struct Source {

@@ -167,14 +167,18 @@ private Q_SLOTS:
         QVERIFY(batch.waitForStarted(10000));
         const qint64 pid = batch.processId();
 
-        // Every encoder this run starts; a probe is held still once seen, so the signal
-        // surely finds it probing.
+        // Every encoder and reader this run starts; the reader is held still once seen, so
+        // the signal surely finds the first file probing.
         QSet<qint64> encoders;
         const auto reached = [&] {
-            const QHash<qint64, QByteArray> children = childrenOf(pid);
+            QHash<qint64, QByteArray> children = childrenOf(pid);
+            for (const qint64 child : children.keys())
+                children.insert(childrenOf(child));
             for (auto child = children.begin(); child != children.end(); ++child) {
                 encoders.insert(child.key());
-                if (moment == Moment::Probing && child.value().contains(".bmp")) {
+                if (moment == Moment::Probing &&
+                    readFile(QStringLiteral("/proc/%1/comm").arg(child.key())).trimmed() ==
+                        "batch-reader") {
                     ::kill(pid_t(child.key()), SIGSTOP);
                     return true;
                 }

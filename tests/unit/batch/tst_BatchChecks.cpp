@@ -1,11 +1,17 @@
 #include "batch/MediaFacts.h"
+#include "batch/MediaReading.h"
+#include "batch/ReaderMessages.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(MediaFacts)
+#include <cerrno>
 
-// What a read-through of a file tells, and when an output does not pass for its source.
+Q_DECLARE_METATYPE(MediaFacts)
+Q_DECLARE_METATYPE(ReaderMessages::Answer)
+
+// What the reader tells of a file, how it says it, and when an output does not pass for its
+// source.
 class TestBatchChecks : public QObject
 {
     Q_OBJECT
@@ -24,68 +30,103 @@ private:
     }
 
 private Q_SLOTS:
-    void readsTheStreamsAndTheLengthFromTheLog_data()
+    void theReadersFactsComeBackAsTheyWent_data()
     {
-        QTest::addColumn<QByteArray>("log");
-        QTest::addColumn<QString>("video");
-        QTest::addColumn<QString>("audio");
-        QTest::addColumn<int>("rate");
-        QTest::addColumn<QString>("channels");
-        QTest::addColumn<double>("seconds"); // -1: none
-        const QByteArray input =
-            "Input #0, flv, from 'in.flv':\n"
-            "  Duration: 00:00:03.08, start: 0.034000, bitrate: 109 kb/s\n"
-            "  Stream #0:0: Video: flv1, yuv420p, 320x240, 25 fps, 25 tbr, 1k tbn\n"
-            "  Stream #0:1: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s\n";
-        QTest::newRow("video and sound")
-            << input + "Output #0, null, to 'pipe:':\n"
-                       "  Stream #0:0: Video: h264 (High), yuv420p(progressive), 320x240, q=2-31\n"
-                       "  Stream #0:1: Audio: aac (LC) (mp4a / 0x6134706D), 22050 Hz, mono, fltp\n"
-                       "Stream mapping:\n"
-                       "  Stream #0:0 -> #0:0 (copy)\n"
-                       "frame=   75 fps=0.0 q=-1.0 Lsize=N/A time=00:01:03.06 bitrate=N/A "
-                       "speed=4e+03x\n"
-                       "video:16kB audio:23kB subtitle:0kB other streams:0kB global headers:0kB\n"
-            << "h264"
-            << "aac" << 22050 << "mono" << 63.06;
-        QTest::newRow("sound only, with a stream and language tag")
-            << QByteArray("Output #0, null, to 'pipe:':\n"
-                          "  Stream #0:0(eng): Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s\n"
-                          "size=N/A time=00:00:02.04 bitrate=N/A speed= 913x\n"
-                          "video:0kB audio:32kB subtitle:0kB other streams:0kB\n")
-            << ""
-            << "mp3" << 44100 << "stereo" << 2.04;
-        QTest::newRow("a stream without data is none")
-            << QByteArray("Output #0, null, to 'pipe:':\n"
-                          "  Stream #0:0[0x1](und): Video: h263 (s263 / 0x33363273), yuv420p\n"
-                          "  Stream #0:1[0x2](und): Audio: aac (LC), 8000 Hz, mono, fltp\n"
-                          "frame=   32 fps=0.0 q=-1.0 Lsize=N/A time=00:00:02.06 bitrate=N/A\n"
-                          "video:45kB audio:0kB subtitle:0kB other streams:0kB\n")
-            << "h263"
-            << "" << 8000 << "mono" << 2.06;
-        QTest::newRow("hours past the int range")
-            << QByteArray("Output #0, null, to 'pipe:':\n"
-                          "  Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s\n"
-                          "size=N/A time=1000000:00:00.50 bitrate=N/A speed= 913x\n"
-                          "video:0kB audio:32kB subtitle:0kB other streams:0kB\n")
-            << ""
-            << "mp3" << 44100 << "stereo" << 3600000000.5;
-        QTest::newRow("the input's streams alone count for nothing")
-            << input + "in.flv: Invalid data found when processing input\n"
-            << ""
-            << "" << 0 << "" << -1.0;
+        QTest::addColumn<MediaFacts>("facts");
+        MediaFacts full = facts("h264", "aac", 63.06);
+        full.headerSeconds = 63.08;
+        full.audioRate = 22050;
+        full.audioChannels = QStringLiteral("mono");
+        full.picture.size = FrameSize{640, 360};
+        full.picture.frameRate = 29.97002997002997;
+        full.picture.sampleAspect = 4.0 / 3;
+        full.format = "flv";
+        QTest::newRow("everything") << full;
+        QTest::newRow("sound only") << facts("", "mp3", 2.04);
+        QTest::newRow("nothing") << MediaFacts();
     }
-    void readsTheStreamsAndTheLengthFromTheLog()
+    void theReadersFactsComeBackAsTheyWent()
     {
-        QFETCH(QByteArray, log);
-        const MediaFacts f = streamsOfReading(log.trimmed().split('\n'));
-        QTEST(f.videoCodec, "video");
-        QTEST(f.audioCodec, "audio");
-        if (!f.audioCodec.isEmpty()) {
-            QTEST(f.audioRate, "rate");
-            QTEST(f.audioChannels, "channels");
-        }
-        QTEST(f.contentSeconds.value_or(-1), "seconds");
+        QFETCH(MediaFacts, facts);
+        QCOMPARE(parseFactsText(factsText(facts)), facts);
+        // A copy's answer: the source's facts, then the output's after a prefix.
+        MediaFacts output = facts;
+        output.contentSeconds = 1.5;
+        const QByteArray both = factsText(facts) + factsText(output, "out-");
+        QCOMPARE(parseFactsText(both), facts);
+        QCOMPARE(parseFactsText(both, "out-"), output);
+    }
+
+    void aValueCannotAddAFact()
+    {
+        MediaFacts f = facts("h264", "", 3);
+        f.format = "flv\nheader=1\nout-content=99";
+        const MediaFacts read = parseFactsText(factsText(f));
+        QVERIFY(read.headerSeconds == std::nullopt);
+        QCOMPARE(parseFactsText(factsText(f), "out-").contentSeconds, std::nullopt);
+        QCOMPARE(read.contentSeconds, std::optional<double>(3));
+    }
+
+    void requestsAndAnswersKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("plain") << QByteArray("/media/clip.flv");
+        QTest::newRow("a line break and blanks") << QByteArray("/media/a\n1 2 3\nb.flv");
+        QTest::newRow("not UTF-8") << QByteArray("/media/caf\xe9 \xff.flv");
+    }
+    void requestsAndAnswersKeepTheirBytes()
+    {
+        using namespace ReaderMessages;
+        QFETCH(QByteArray, path);
+        const Request request{4294967295u, Work::Copy, 600000, path};
+        QCOMPARE(parseRequest(requestBytes(request)), std::optional<Request>(request));
+        const Answer answer{7, Ending::Failed, 0, "words\n" + path};
+        QCOMPARE(parseAnswer(answerBytes(answer)), std::optional<Answer>(answer));
+    }
+
+    void brokenMessagesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("no head end") << QByteArray("1 p 20000");
+        QTest::newRow("unknown work") << QByteArray("1 q 20000\n/a.flv");
+        QTest::newRow("no path") << QByteArray("1 p 20000\n");
+        QTest::newRow("negative bound") << QByteArray("1 p -5\n/a.flv");
+        QTest::newRow("word for a number") << QByteArray("one p 20000\n/a.flv");
+        QTest::newRow("extra word") << QByteArray("1 p 2 3\n/a.flv");
+    }
+    void brokenMessagesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!ReaderMessages::parseRequest(bytes));
+    }
+
+    void aReadingThatEndedBadlySaysHow_data()
+    {
+        using namespace ReaderMessages;
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("crash") << Answer{1, Ending::Signalled, 11, {}}
+                               << "the reader of /m/a.flv ended by signal 11";
+        QTest::newRow("hang") << Answer{1, Ending::TimedOut, 20000, {}}
+                              << "the reader of /m/a.flv gave no answer in 20 s";
+        QTest::newRow("the libraries' words")
+            << Answer{1, Ending::Failed, 0, "Invalid data found when processing input"}
+            << "/m/a.flv: Invalid data found when processing input (the encoder reported an "
+               "error)";
+        QTest::newRow("facts") << Answer{1, Ending::Done, 0, "header=2\n"} << "";
+        // As the engine words a source it cannot read.
+        QTest::newRow("a pipe") << Answer{1, Ending::NotRegular, 0, {}}
+                                << "the source /m/a.flv is not a regular file";
+        QTest::newRow("gone") << Answer{1, Ending::NotOpened, ENOENT, {}}
+                              << "the source: /m/a.flv is missing";
+        QTest::newRow("not allowed") << Answer{1, Ending::NotOpened, EACCES, {}}
+                                     << "the source: /m/a.flv cannot be opened: Permission denied";
+    }
+    void aReadingThatEndedBadlySaysHow()
+    {
+        QFETCH(ReaderMessages::Answer, answer);
+        QTEST(MediaReading::failureOf(answer, QStringLiteral("/m/a.flv")), "reason");
     }
 
     void anOutputPassesWithTheSourcesStreamsAndItsLength_data()

@@ -216,15 +216,16 @@ private Q_SLOTS:
     void reportReadsOnlyTheFirstInput()
     {
         EncoderReport report;
-        const QByteArray log = "Input #0, flv, from 'a.flv':\n"
-                               "  Metadata:\n"
-                               "    duration        : 3\n"
-                               "  Duration: 00:00:03.00, start: 0.000000, bitrate: 400 kb/s\n"
-                               "  Stream #0:0: Audio: mp3, 44100 Hz, mono\n"
-                               "  Stream #0:1: Video: flv1, yuv420p, 321x241, 25 fps\n"
-                               "Stream mapping:\n"
-                               "Output #0, mp4, to 'o.mp4':\n"
-                               "  Stream #0:0: Video: h264, yuv420p, 176x144 [SAR 1:1 DAR 11:9]\n";
+        const QByteArray log =
+            "[info] Input #0, flv, from 'a.flv':\n"
+            "[info]   Metadata:\n"
+            "[info]     duration        : 3\n"
+            "[info]   Duration: 00:00:03.00, start: 0.000000, bitrate: 400 kb/s\n"
+            "[info]   Stream #0:0: Audio: mp3, 44100 Hz, mono\n"
+            "[info]   Stream #0:1: Video: flv1, yuv420p, 321x241, 25 fps\n"
+            "[info] Stream mapping:\n"
+            "[info] Output #0, mp4, to 'o.mp4':\n"
+            "[info]   Stream #0:0: Video: h264, yuv420p, 176x144 [SAR 1:1 DAR 11:9]\n";
         for (const QByteArray& line : log.split('\n'))
             report.addLine(line);
         QCOMPARE(report.inputSeconds(), std::optional<double>(3.0));
@@ -236,6 +237,45 @@ private Q_SLOTS:
             report.addLine("line " + QByteArray::number(i));
         QCOMPARE(report.lastLines().size(), EncoderReport::kKeptLines);
         QCOMPARE(report.lastLines().last(), QByteArray("line 39"));
+    }
+
+    // What a file's metadata makes the encoder print, keys and values with line breaks, as
+    // the encoder's log shows them: lines of its own that carry no tag, and tagged entries
+    // that look like facts.
+    void reportTakesNoFactFromAFilesMetadata_data()
+    {
+        QTest::addColumn<QByteArray>("metadata");
+        QTest::newRow("a key's line break")
+            << QByteArray("[info]     x\n"
+                          "  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s\n"
+                          "    Stream #0:0: Video: flv1, yuv420p, 64x1000, 25 fps\n"
+                          "y: 1\n");
+        QTest::newRow("a value's line break")
+            << QByteArray("[info]     z               : 1\n"
+                          "                    :   Duration: 99:59:56.00, start: 0.0\n"
+                          "                    :   Stream #0:0: Video: flv1, 64x1000, 25 fps\n");
+        QTest::newRow("a key shaped like a fact")
+            << QByteArray("[info]       Duration: 00:00:01.00, start: 0.000000: 1\n"
+                          "[info]     Stream #0:0: Video: flv1, 64x1000, 9 fps: 1\n");
+    }
+    void reportTakesNoFactFromAFilesMetadata()
+    {
+        QFETCH(QByteArray, metadata);
+        const QByteArray log =
+            "[info] Input #0, flv, from 'evil.flv':\n"
+            "[info]   Metadata:\n" +
+            metadata +
+            "[info]     encoder         : Lavf59.27.100\n"
+            "[info]   Duration: 00:00:03.03, start: 0.000000, bitrate: 505 kb/s\n"
+            "[info]   Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s\n"
+            "[info]   Stream #0:1: Video: flv1, yuv420p, 320x240, 200 kb/s, 25 "
+            "fps, 25 tbr, 1k tbn\n";
+        EncoderReport report;
+        for (const QByteArray& line : log.split('\n'))
+            report.addLine(line);
+        QCOMPARE(report.inputSeconds(), std::optional<double>(3.03));
+        QCOMPARE(report.inputVideoSize(), std::optional<FrameSize>(FrameSize{320, 240}));
+        QCOMPARE(report.inputFrameRate(), std::optional<double>(25));
     }
 
     void encoderListing()

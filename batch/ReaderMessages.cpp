@@ -1,0 +1,81 @@
+#include "batch/ReaderMessages.h"
+
+#include <QList>
+
+namespace ReaderMessages
+{
+namespace
+{
+
+// "<id> <letter> <number>\n<rest>": the head's three words, and the rest as it stands.
+struct Head {
+    quint32 id = 0;
+    char letter = 0;
+    int number = 0;
+    QByteArray rest;
+};
+
+std::optional<Head> parseHead(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\n');
+    if (end < 0)
+        return std::nullopt;
+    const QList<QByteArray> words = bytes.left(end).split(' ');
+    if (words.size() != 3 || words.at(1).size() != 1)
+        return std::nullopt;
+    Head head;
+    bool idOk = false;
+    bool numberOk = false;
+    head.id = words.at(0).toUInt(&idOk);
+    head.letter = words.at(1).at(0);
+    head.number = words.at(2).toInt(&numberOk);
+    if (!idOk || !numberOk)
+        return std::nullopt;
+    head.rest = bytes.mid(end + 1);
+    return head;
+}
+
+QByteArray headBytes(quint32 id, char letter, int number)
+{
+    return QByteArray::number(id) + ' ' + letter + ' ' + QByteArray::number(number) + '\n';
+}
+
+} // namespace
+
+QByteArray requestBytes(const Request& request)
+{
+    return headBytes(request.id, char(request.work), request.boundMs) + request.path;
+}
+
+std::optional<Request> parseRequest(const QByteArray& bytes)
+{
+    const std::optional<Head> head = parseHead(bytes);
+    if (!head)
+        return std::nullopt;
+    const Work work = Work(head->letter);
+    if (work != Work::Probe && work != Work::Read && work != Work::Copy && work != Work::Cancel)
+        return std::nullopt;
+    if (head->number < 0 || (work != Work::Cancel && head->rest.isEmpty()))
+        return std::nullopt;
+    return Request{head->id, work, head->number, head->rest};
+}
+
+QByteArray answerBytes(const Answer& answer)
+{
+    return headBytes(answer.id, char(answer.ending), answer.number) + answer.text;
+}
+
+std::optional<Answer> parseAnswer(const QByteArray& bytes)
+{
+    const std::optional<Head> head = parseHead(bytes);
+    if (!head)
+        return std::nullopt;
+    const Ending ending = Ending(head->letter);
+    if (ending != Ending::Done && ending != Ending::Failed && ending != Ending::Signalled &&
+        ending != Ending::TimedOut && ending != Ending::Cancelled && ending != Ending::NotOpened &&
+        ending != Ending::NotRegular)
+        return std::nullopt;
+    return Answer{head->id, ending, head->number, head->rest};
+}
+
+} // namespace ReaderMessages

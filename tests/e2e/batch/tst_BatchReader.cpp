@@ -1,0 +1,323 @@
+#include "tests/e2e/engine/EngineHarness.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace EngineHarness;
+
+// reelpress-batch's facts, checks and copies come from its reader, not from encoder starts:
+// the kernel counts the starts; a copy holds the packets its printed command writes; a file
+// whose reading crashes or hangs fails alone; a file's metadata forges no fact.
+class TestBatchReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestBatchReader(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private:
+    QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
+
+    static QString program()
+    {
+        return qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/reelpress-batch");
+    }
+
+    static bool makeH264(const QString& file, const char* audioCodec)
+    {
+        return makeMedia(file, {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
+                                "-i", "sine=frequency=440:sample_rate=44100", "-t", "3", "-c:v",
+                                "libx264", "-g", "25", "-c:a", audioCodec, "-ac", "2"});
+    }
+
+    // A copy of source whose metadata holds a key with line breaks and lines shaped as the
+    // encoder prints facts.
+    static bool makeForged(const QString& source, const QString& forged, const QString& lines)
+    {
+        return makeMedia(forged,
+                         {"-i", source, "-c", "copy", "-metadata", "x\n" + lines + "\ny=1"});
+    }
+
+    // The packets of every stream of a file (checksums, sizes, timestamps), or with decode
+    // its decoded pictures.
+    static QByteArray packets(const QString& file, bool decode = false)
+    {
+        QProcess encoder;
+        encoder.start(ffmpeg(), decode ? QStringList{"-v", "error", "-i", file, "-map", "0:v", "-f",
+                                                     "framemd5", "-"}
+                                       : QStringList{"-v", "error", "-i", file, "-map", "0", "-c",
+                                                     "copy", "-f", "framemd5", "-"});
+        if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0)
+            return {};
+        QByteArray kept;
+        for (const QByteArray& line : encoder.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty() && !line.startsWith('#'))
+                kept += line + '\n';
+        }
+        return kept;
+    }
+
+    static QList<QJsonObject> jsonLines(const QByteArray& out)
+    {
+        QList<QJsonObject> lines;
+        for (const QByteArray& line : out.trimmed().split('\n'))
+            lines << QJsonDocument::fromJson(line).object();
+        return lines;
+    }
+
+    static QJsonObject resultFor(const QList<QJsonObject>& lines, const QString& source)
+    {
+        for (const QJsonObject& line : lines) {
+            if (line.value("source").toString() == source)
+                return line;
+        }
+        return {};
+    }
+
+    // The per-file reader children of a run that have file open.
+    static QList<pid_t> readersOf(const QString& file)
+    {
+        QList<pid_t> found;
+        const QString target = QFileInfo(file).canonicalFilePath();
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = pid_t(entry.toInt(&number));
+            if (!number)
+                continue;
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "batch-reading")
+                continue;
+            // A reader holds few descriptors: its libraries' and the file's.
+            for (int fd = 0; fd < 64; ++fd) {
+                if (QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd)) ==
+                    target)
+                    found << pid;
+            }
+        }
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(makeClip(path("clip1.flv"), 3));
+        QVERIFY(makeClip(path("clip2.flv"), 3));
+        QVERIFY(makeClip(path("clip3.flv"), 3));
+        QVERIFY(makeH264(path("h264aac.flv"), "aac"));
+        QVERIFY(makeH264(path("h264mp3.flv"), "libmp3lame"));
+        QVERIFY(makeH264(path("h264aac2.flv"), "aac"));
+    }
+
+    // Every start of a program, as the kernel saw it: the run itself, then what it started.
+    void theEncoderStartsOnlyToEncode_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<int>("encoderStarts");
+        QTest::newRow("re-encoded to AVI, three at a time")
+            << QStringList{"-j", "3", "--type", "avi"}
+            << QStringList{"clip1.flv", "clip2.flv", "clip3.flv"} << 3;
+        QTest::newRow("re-encoded to MP4 one by one")
+            << QStringList{"-j", "1", "--type", "mp4"}
+            << QStringList{"clip1.flv", "clip2.flv", "clip3.flv"} << 3;
+        QTest::newRow("copied into MP4")
+            << QStringList{"-j", "3", "--format", "same"}
+            << QStringList{"h264aac.flv", "h264mp3.flv", "h264aac2.flv"} << 0;
+    }
+    void theEncoderStartsOnlyToEncode()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, sources);
+        QFETCH(int, encoderStarts);
+        const QString strace = QStandardPaths::findExecutable("strace");
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        const QString out = path(QStringLiteral("starts-") +
+                                 QString::fromLatin1(QTest::currentDataTag()).remove(' '));
+        QDir().mkpath(out);
+        // One trace file per process: no call is split by another's.
+        const QString traces = out + "/trace";
+        QDir().mkpath(traces);
+        QStringList files;
+        for (const QString& source : sources)
+            files << path(source);
+        QProcess traced;
+        traced.start(strace, QStringList{"-ff", "-qq", "-e", "trace=execve,execveat", "-o",
+                                         traces + "/exec", program(), "-q", "-o", out} +
+                                 options + files);
+        QVERIFY(traced.waitForFinished(120000));
+        QVERIFY2(traced.exitCode() == 0, traced.readAllStandardError().constData());
+        static const QRegularExpression started(QStringLiteral("^exec(ve|veat)\\(.*= 0$"));
+        QStringList starts;
+        for (const QString& name : QDir(traces).entryList(QDir::Files)) {
+            QFile trace(traces + "/" + name);
+            QVERIFY(trace.open(QIODevice::ReadOnly));
+            for (const QByteArray& line : trace.readAll().split('\n')) {
+                if (started.match(QString::fromUtf8(line)).hasMatch())
+                    starts << QString::fromUtf8(line);
+            }
+        }
+        // The run's own start first.
+        std::stable_sort(starts.begin(), starts.end(), [](const QString& a, const QString& b) {
+            return a.startsWith("execve(") && !b.startsWith("execve(");
+        });
+        const QString all = starts.join('\n');
+        QVERIFY2(starts.size() == 1 + encoderStarts, qPrintable(all));
+        QVERIFY2(starts.first().contains("reelpress-batch"), qPrintable(all));
+        // Each encoder converted one file into its output.
+        for (const QString& start : starts.mid(1))
+            QVERIFY2(start.contains("\"reelpress-encoder\"") && start.contains("\"-i\""),
+                     qPrintable(start));
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), sources.size());
+    }
+
+    void aCopyHoldsThePacketsOfItsPrintedCommand_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("H.264 and AAC") << "h264aac.flv";
+        QTest::newRow("H.264 and MP3") << "h264mp3.flv";
+    }
+    void aCopyHoldsThePacketsOfItsPrintedCommand()
+    {
+        QFETCH(QString, source);
+        const QString printedFolder = path("printed-" + source);
+        const QString copiedFolder = path("copied-" + source);
+        QDir().mkpath(printedFolder);
+        QDir().mkpath(copiedFolder);
+        QProcess print;
+        print.start(program(),
+                    {"--format", "same", "--print-commands", "-o", printedFolder, path(source)});
+        QVERIFY(print.waitForFinished(60000));
+        QCOMPARE(print.exitCode(), 0);
+        const QByteArray line = print.readAllStandardOutput().trimmed();
+        QVERIFY2(line.contains("-c:v copy -c:a copy -movflags +faststart"), line.constData());
+        QProcess shell;
+        shell.start("sh", {"-c", QString::fromLocal8Bit(line)});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitCode(), 0);
+
+        QProcess copy;
+        copy.start(program(), {"--format", "same", "-q", "-o", copiedFolder, path(source)});
+        QVERIFY(copy.waitForFinished(60000));
+        QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
+        const QString name = QFileInfo(source).completeBaseName() + ".mp4";
+        const QByteArray printed = packets(printedFolder + "/" + name);
+        QVERIFY(printed.count('\n') > 100);
+        QCOMPARE(packets(copiedFolder + "/" + name), printed);
+        // Moved to the front for playing while loading, as the command asks.
+        QFile written(copiedFolder + "/" + name);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QVERIFY(bytes.indexOf("moov") >= 0 && bytes.indexOf("moov") < bytes.indexOf("mdat"));
+    }
+
+    // A file whose reading crashes or never ends: its reads held back by the tracer for a
+    // while (the reader's reads of that one file alone), and its reader sent a crash
+    // mid-read, or left to pass its bound.
+    void aFileWhoseReaderEndsBadlyFailsAlone_data()
+    {
+        QTest::addColumn<bool>("crash");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("crash") << true << "ended by signal 11";
+        QTest::newRow("hang") << false << "gave no answer in 20 s";
+    }
+    void aFileWhoseReaderEndsBadlyFailsAlone()
+    {
+        QFETCH(bool, crash);
+        QFETCH(QString, words);
+        const QString strace = QStandardPaths::findExecutable("strace");
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        const QString folder = path(QStringLiteral("hostile-") + QTest::currentDataTag());
+        QDir().mkpath(folder);
+        const QString hostile = folder + "/hostile.flv";
+        QVERIFY(QFile::copy(path("clip3.flv"), hostile));
+        const QStringList sources{path("clip1.flv"), hostile, path("clip2.flv")};
+        // Microseconds: past the crash that comes first, or past the probe's 20 s bound.
+        const QString delay = crash ? "2000000" : "40000000";
+        QProcess batch;
+        batch.start(strace,
+                    QStringList{"-f", "-qq", "-o", "/dev/null", "-P", hostile, "-e", "trace=read",
+                                "-e", "inject=read:delay_enter=" + delay, program(), "-j", "3",
+                                "--type", "avi", "--json", "-o", folder} +
+                        sources);
+        QVERIFY(batch.waitForStarted());
+        if (crash) {
+            QList<pid_t> readers;
+            QTRY_VERIFY_WITH_TIMEOUT(!(readers = readersOf(hostile)).isEmpty(), 20000);
+            QCOMPARE(readers.size(), 1);
+            QCOMPARE(::kill(readers.first(), SIGSEGV), 0);
+        }
+        QVERIFY(batch.waitForFinished(120000));
+        QCOMPARE(batch.exitCode(), 1);
+        const QList<QJsonObject> results = jsonLines(batch.readAllStandardOutput());
+        QCOMPARE(results.size(), 3);
+        QCOMPARE(resultFor(results, path("clip1.flv")).value("status").toString(), "converted");
+        QCOMPARE(resultFor(results, path("clip2.flv")).value("status").toString(), "converted");
+        const QJsonObject failed = resultFor(results, hostile);
+        QCOMPARE(failed.value("status").toString(), "failed");
+        QCOMPARE(failed.value("reason").toString(),
+                 QStringLiteral("not readable: the reader of %1 %2").arg(hostile, words));
+        QVERIFY(!outputLeft(folder + "/hostile.avi"));
+        QVERIFY(readersOf(hostile).isEmpty());
+    }
+
+    // Forged lines in the metadata, shorter and longer than the truth, and a forged shape:
+    // the true length and shape, and the good output kept.
+    void aFilesMetadataForgesNoFact_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("a shorter length")
+            << "  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s";
+        QTest::newRow("a longer length")
+            << "  Duration: 99:59:56.00, start: 0.000000, bitrate: 1 kb/s";
+        QTest::newRow("a tall narrow picture")
+            << "  Stream #0:0: Video: flv1, yuv420p, 64x1000, 200 kb/s, 25 fps, 25 tbr, 1k tbn";
+    }
+    void aFilesMetadataForgesNoFact()
+    {
+        QFETCH(QString, lines);
+        const QString folder = path(QStringLiteral("forged-") +
+                                    QString::fromLatin1(QTest::currentDataTag()).remove(' '));
+        const QString honestFolder = folder + "/honest";
+        QDir().mkpath(honestFolder);
+        const QString forged = folder + "/evil.flv";
+        QVERIFY(makeForged(path("clip1.flv"), forged, lines));
+        // A size the engine fits the source's picture into.
+        const QStringList options{"-q", "--type", "mp4", "--size", "320x240", "--json"};
+        QProcess batch;
+        batch.start(program(), options + QStringList{"-o", folder, forged});
+        QVERIFY(batch.waitForFinished(120000));
+        const QByteArray out = batch.readAllStandardOutput();
+        QVERIFY2(batch.exitCode() == 0, out.constData());
+        QProcess honest;
+        honest.start(program(), options + QStringList{"-o", honestFolder, path("clip1.flv")});
+        QVERIFY(honest.waitForFinished(120000));
+        QCOMPARE(honest.exitCode(), 0);
+        const QJsonObject written = probe(folder + "/evil.mp4");
+        const QJsonObject truth = probe(honestFolder + "/clip1.mp4");
+        QVERIFY(qAbs(duration(written) - 3) < 0.2);
+        for (const char* key : {"width", "height", "sample_aspect_ratio"})
+            QCOMPARE(stream(written, "video").value(key), stream(truth, "video").value(key));
+        // The same pictures: fitted into the frame as the honest file's are.
+        const QByteArray pictures = packets(honestFolder + "/clip1.mp4", true);
+        QVERIFY(pictures.count('\n') >= 70);
+        QCOMPARE(packets(folder + "/evil.mp4", true), pictures);
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestBatchReader, QCoreApplication)
+#include "tst_BatchReader.moc"

@@ -1,0 +1,101 @@
+#include "tests/e2e/engine/EngineHarness.h"
+#include "tests/support/TestSandbox.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace EngineHarness;
+using EngineProtocol::ENGINE_DONE;
+
+// A downloaded file's metadata may hold line breaks and lines shaped like the encoder's own
+// (a length, a picture size): the engine's probe and conversion take neither.
+class TestEngineForgedFacts : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestEngineForgedFacts(TestSandbox& sandbox) : m_sandbox(sandbox) {}
+
+private:
+    QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
+
+    // The decoded pictures of a file's video, one checksum line each.
+    static QByteArray pictures(const QString& file)
+    {
+        QProcess encoder;
+        encoder.start(ffmpeg(), {"-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"});
+        if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0)
+            return {};
+        QByteArray kept;
+        for (const QByteArray& line : encoder.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty() && !line.startsWith('#'))
+                kept += line + '\n';
+        }
+        return kept;
+    }
+
+    QByteArray convert(const QString& source, const QString& output)
+    {
+        EngineRun run(m_sandbox);
+        run.writeHandOff(
+            command(workCopy(m_sandbox), " -y -i " + quoted(source) +
+                                             " -f mp4 -vcodec libxvid -b 1024k -g 250 -s 320x240 "
+                                             "-acodec libfaac -ac 2 -ab 128k " +
+                                             quoted(output)),
+            false);
+        run.start();
+        if (!run.waitForExit() || run.values(ENGINE_DONE) != QList<int>{0})
+            return "failed: " + run.standardError();
+        return pictures(output);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(install(m_sandbox));
+        QVERIFY(makeClip(path("clip.flv"), 3, "320x240"));
+    }
+
+    void forgedLinesTellNothing_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("a shorter length")
+            << "  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s";
+        QTest::newRow("a longer length")
+            << "  Duration: 99:59:56.00, start: 0.000000, bitrate: 1 kb/s";
+        QTest::newRow("a tall narrow picture")
+            << "  Stream #0:0: Video: flv1, yuv420p, 64x1000, 200 kb/s, 25 fps, 25 tbr, 1k tbn";
+        QTest::newRow("in a value, after a line break")
+            << "=1\n  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s";
+    }
+    void forgedLinesTellNothing()
+    {
+        QFETCH(QString, lines);
+        const QString forged =
+            path(QStringLiteral("forged-%1.flv").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(makeMedia(
+            forged, {"-i", path("clip.flv"), "-c", "copy", "-metadata", "x\n" + lines + "\ny=1"}));
+
+        // The probe: the true length.
+        const QString bitmap = m_sandbox.programFolder() + QStringLiteral("1.bmp");
+        EngineRun probe(m_sandbox);
+        probe.writeHandOff(
+            command(workCopy(m_sandbox),
+                    " -i " + quoted(forged) + " \t-y -f image2 -t 0.001 " + quoted(bitmap)),
+            true);
+        probe.start();
+        QVERIFY(probe.waitForExit());
+        QCOMPARE(probe.values(ENGINE_DONE), QList<int>{3});
+
+        // The conversion: kept, with the pictures the honest file gives.
+        const QByteArray truth = convert(path("clip.flv"), path("honest.mp4"));
+        QVERIFY2(truth.count('\n') >= 70, truth.constData());
+        QCOMPARE(convert(forged, forged + ".mp4"), truth);
+    }
+
+private:
+    TestSandbox& m_sandbox;
+};
+
+REEL_TEST_MAIN(TestEngineForgedFacts, QCoreApplication)
+#include "tst_EngineForgedFacts.moc"
