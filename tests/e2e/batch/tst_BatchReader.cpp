@@ -272,6 +272,26 @@ private Q_SLOTS:
         QVERIFY(readersOf(hostile).isEmpty());
     }
 
+    // Sound that is digital silence comes to almost nothing once encoded; it is a track all
+    // the same, and the output that holds it is good.
+    void aSilentTrackIsATrack()
+    {
+        const QString folder = path("silence");
+        QDir().mkpath(folder);
+        const QString source = folder + "/quiet.flv";
+        QVERIFY(makeMedia(source, {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f",
+                                   "lavfi", "-i", "anullsrc=r=22050:cl=mono", "-t", "3", "-c:v",
+                                   "flv", "-c:a", "libmp3lame", "-b:a", "16k"}));
+        QProcess batch;
+        batch.start(program(), {"-q", "--format", "PSP (MP4)", "--json", "-o", folder, source});
+        QVERIFY(batch.waitForFinished(120000));
+        const QByteArray out = batch.readAllStandardOutput();
+        QVERIFY2(batch.exitCode() == 0, out.constData());
+        const QJsonObject written = probe(folder + "/quiet.mp4");
+        QCOMPARE(stream(written, "audio").value("codec_name").toString(), "aac");
+        QVERIFY(qAbs(duration(written) - 3) < 0.3);
+    }
+
     // Forged lines in the metadata, shorter and longer than the truth, and a forged shape:
     // the true length and shape, and the good output kept.
     void aFilesMetadataForgesNoFact_data()
