@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Convert/Stop button, the locking of the controls and the output folder chooser.
 #include "app/ClipmillDlg.h"
 

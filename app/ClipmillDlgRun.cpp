@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window's run tells, connected to what shows it: the progress bar, the time text,
 // the locked controls, the messages and the question at a batch's end, which go through the
 // seam. The rows reach both lists through the batch model's own signals.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The reader of a batch: a process of its own, forked before the program starts any thread,

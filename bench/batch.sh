@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A batch of ten 20-second FLV files converted through the real main window (batch_driver:
 # the window's own classes, the real kodex and encoder image beside it), then the very encoder
 # commands the engine ran, back to back, directly. Prints both times and their ratio, the

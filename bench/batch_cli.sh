@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # reelpress-batch against the window's own batch, each ratio from one run of both sides in this
 # invocation:
 #   converting: a batch of short FLV files to AVI (one encoder thread per file), added and

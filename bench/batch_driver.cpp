@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one batch through the real main window, as a user would: the output type chosen when
 // one is given, Add answered with the given files, "..." with the given folder, then Convert
 // (unless only the adding is timed); the engine and encoder are the real ones beside the

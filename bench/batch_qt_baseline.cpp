@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory baseline of the batch benchmark: the least a shown Qt widget window costs.
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The engine's costs, each as a ratio measured in this one invocation, the two sides of a
 # ratio run in turn so that both see the same machine load:
 #   overhead: a 30 s clip converted through kodex, against the same (adapted) ffmpeg

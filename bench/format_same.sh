@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # reelpress-batch --format same (streams copied) against --format "iPhone (H.264)" at 640x480
 # (re-encoded), on the same H.264 FLV files, each side timed in alternating rounds within this
 # invocation; prints the time ratio same / re-encoded (smaller is better).

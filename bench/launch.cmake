@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The launch benchmark: the window's probe of an added file up to the engine's first report,
 # against the bare encoder.
 add_executable(launch_driver launch_driver.cpp)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Per-launch overhead of the engine: the window's probe of an added small FLV up to the
 # engine's first report, against the bare encoder doing the same probe. Prints both
 # medians and the ratio. Usage: bench/launch.sh [build folder] [runs]

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one engine launch: the window's probe of an added file, up to the engine's
 // first report (for a probe, its end report), against running the bare encoder with the
 // same options to its end. Prints both medians in milliseconds and their ratio.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time of reelpress to its first shown window, against a minimal Qt dialog
 # started the same way, on a private virtual X display. Prints both medians and the ratio.
 # Usage: bench/startup.sh [build folder] [runs]     (needs Xvfb and xev)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline of the start-up benchmark: the least a Qt dialog costs to show.
 #include <QApplication>
 #include <QDialog>

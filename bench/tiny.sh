@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A benchmark at a tiny size, as CI runs it: it passes when the script ends well and prints
 # at least the given number of ratio lines, each with a number; the figures are not judged.
 # Usage: bench/tiny.sh <ratio lines> <script> [arguments...]

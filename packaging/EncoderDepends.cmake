@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Read by cpack for each package it makes. The libraries the package needs are read by
 # dpkg-shlibdeps from its programs, in one call, so that each library is named once with the
 # highest version any of them needs.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The hardening a Debian package's programs are built with, as dpkg-buildflags gives it with
 # every hardening feature on: fortified functions, stack protector and clash protection,
 # format checks, full RELRO with immediate binding, position-independent programs. The

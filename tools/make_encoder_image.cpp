@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stores the encoder as the program expects to find it, with the head of the file scrambled:
 // at build time beside the programs, and by the installed package from the system's ffmpeg.
 // The image is written under a temporary name and then put in place, so that a window

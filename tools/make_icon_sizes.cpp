@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: the program's own icon at the sizes of the desktop's icon theme.
 // Usage: make_icon_sizes <icon.png> <theme folder> <name> <size>...
 // Writes <theme folder>/<size>x<size>/apps/<name>.png for each size.

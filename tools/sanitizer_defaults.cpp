@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into every program of a sanitizer build, so that the defaults hold whatever
 // environment a test starts the program in.
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that run the real window on a private X display: a scratch folder
 # removed at the end, a fresh home and runtime folder, a portable copy of the program, clips
 # made by ffmpeg, and bounded waits. Root may write any folder, which is all these need.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An installed copy in a folder its user cannot write: installs into a temporary prefix,
 # starts the window through the prefix's bin/ on a private X display with a fresh home,
 # with a file to check, as the menu entry starts it, closes it with Escape as a user does,

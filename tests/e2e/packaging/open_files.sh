@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Files opened from the desktop as the menu entry's "reelpress %F" opens them: the first
 # start lists its files as Add does (a file that cannot be read gets Add's "Warning" box),
 # a later start hands its file to that window and ends at once, and what is not a file is

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from the build and checks it as Debian's tools and a desktop do:
 # both programs, their links in the search path, the engine and the tool that makes the
 # stored encoder from Debian's ffmpeg (the package ships no copy of it), the manual pages,

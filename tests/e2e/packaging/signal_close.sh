@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window asked to end by a signal (a session's logout, a closed terminal, Ctrl-C,
 # `timeout`) closes as its user's close does: exit 0, settings saved, the encoder's work copy
 # and every socket and lock in the runtime folder gone, no engine left. One row per signal

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One batch of two small FLV files with the window's start-up choices, through the real
 // engine and encoder.
 #include "contract/LeadingNumber.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A batch as a user runs it from the window: files probed and listed (or refused), a row
 // trimmed, percentages rising, rows turning "Done", the completion question, Stop, a file
 // that fails, and one file added twice.

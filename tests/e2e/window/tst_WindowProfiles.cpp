@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every output profile of the catalogue, chosen in the window's own lists and converted by
 // the real engine and encoder, checked with ffprobe.
 #include "app/ClipmillDlg.h"

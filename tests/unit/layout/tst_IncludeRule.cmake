@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Reelpress developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every #include "<folder>/..." of a program file names its own folder or a folder whose
 # library its target links directly (the table comes from the targets, see CMakeLists.txt).
 # A header goes with the file of its name; a header of its own may include what any target

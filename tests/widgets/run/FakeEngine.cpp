@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted stand-in for the engine: it follows the hand-off file and the channel like
 // the real one and does what its arguments say, one step after another:
 //   log:<file>      append "M=<m> W=<w> output=<0|1> C=<decoded command>" (output: whether

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ClipmillDlg.h"
 #include "resources/DialogBuilder.h"
 #include "sources/RangeDialog.h"
