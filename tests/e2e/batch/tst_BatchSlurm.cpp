@@ -126,6 +126,8 @@ public:
                                   "KillWait=30\n"
                                   // Small, so that the script's array meets it.
                                   "MaxArraySize=%5\n"
+                                  // Four job slots on a machine of any size.
+                                  "SlurmdParameters=config_overrides\n"
                                   "NodeName=reelnode NodeAddr=127.0.0.1 CPUs=4 State=UNKNOWN\n"
                                   "PartitionName=reel Nodes=reelnode Default=YES "
                                   "MaxTime=INFINITE State=UP\n")
