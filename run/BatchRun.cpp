@@ -46,6 +46,7 @@ int BatchRun::beginProbe()
 void BatchRun::endBatch()
 {
     m_state.m_bConverting = false;
+    m_seen.clear();
 }
 
 BatchRun::Report BatchRun::classify(int code) const
