@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Reelpress developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "contract/OutputClaim.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
