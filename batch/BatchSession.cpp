@@ -10,9 +10,12 @@
 #include "batch/SourceOrder.h"
 #include "batch/TreeFolders.h"
 #include "contract/EngineProtocol.h"
+#include "contract/OutputClaim.h"
 #include "contract/WorkCopy.h"
 #include "contract/WorkFolders.h"
 #include "engine/SealedProgram.h"
+#include "profiles/ProfileCatalogue.h"
+#include "run/OutputNaming.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -155,6 +158,11 @@ QString BatchSession::refusalBeforeStart(const PlannedFiles& planned, int index,
             return refusal;
     }
     const QString& tree = planned.treeFolders.at(index);
+    if (planned.outputs.at(index).isEmpty())
+        return OutputClaim::noFreeName(
+            outputFolder + tree + OutputNaming::baseName(planned.sources.at(index)) +
+            ProfileCatalogue::outputExtension(m_context.settings.outputType,
+                                              m_context.settings.videoFormat));
     if (m_options.check || tree.isEmpty() || m_madeFolders.contains(tree))
         return QString();
     QString why;

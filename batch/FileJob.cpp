@@ -250,8 +250,10 @@ void FileJob::onOutputRead()
 {
     if (m_stopRequested || m_outputReading.stopped())
         return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
-    if (!m_outputReading.failure().isEmpty())
-        return endCheck(QStringLiteral("the output cannot be read: ") + m_outputReading.failure());
+    if (const QString failure = m_outputReading.failure(); !failure.isEmpty())
+        return endCheck(failure.startsWith(QLatin1String("the output"))
+                            ? failure
+                            : QStringLiteral("the output cannot be read: ") + failure);
     const MediaFacts& source = m_sourceReading.facts();
     const bool videoWanted = m_context.settings.outputType != ProfileCatalogue::OutputType::Mp3;
     endCheck(outputProblem(source, m_outputReading.facts(), expectedSeconds(source), videoWanted));
@@ -267,16 +269,23 @@ void FileJob::endCheck(const QString& problem)
     }
     if (!problem.isEmpty())
         return finish(FileResult::Status::Failed, problem);
-    // An older file of that name is replaced, as the window replaces it; the naming has made
-    // sure it is no source.
+    // An older file of that name, seen there when it was named, is replaced, as the window
+    // replaces it; the naming has made sure it is no source. Any other file there stays, and
+    // the output takes another name.
     if (QString why; !m_claim->place(&why))
         return finish(FileResult::Status::Failed, why);
-    finish(FileResult::Status::Converted);
+    m_output = m_claim->placedPath();
+    finish(FileResult::Status::Converted, m_claim->placedAround());
+}
+
+std::unique_ptr<OutputClaim> FileJob::takeClaim()
+{
+    return std::move(m_claim);
 }
 
 void FileJob::finish(FileResult::Status status, const QString& reason)
 {
-    if (m_claim)
+    if (m_claim && status != FileResult::Status::Converted)
         m_claim->release();
     m_phase = Phase::Ended;
     m_result.status = status;

@@ -58,7 +58,8 @@ struct FileResult {
         Refused
     };
     Status status = Status::Stopped;
-    QString reason;       // why it failed, stopped or is broken
+    QString reason;       // why it failed, stopped or is broken; why a converted output
+                          // took another name
     QString command;      // a printed command line
     double seconds = 0;   // from its start to its end
     bool removed = false; // a broken output was removed
@@ -104,6 +105,11 @@ public:
     // The seconds converted so far.
     int position() const { return m_position; }
     const FileResult& result() const { return m_result; }
+    // Where the output is, once converted: its own name, or the one it took around another
+    // file.
+    const QString& output() const { return m_output; }
+    // The claim of a converted output, which keeps it locked for as long as it is held.
+    std::unique_ptr<OutputClaim> takeClaim();
 
 Q_SIGNALS:
     void progressed();

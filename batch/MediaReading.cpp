@@ -31,11 +31,11 @@ void MediaReading::start(ReaderLink& reader, Work work, const QString& path, con
     QPointer<MediaReading> self(this);
     m_id = reader.ask(
         work, QFile::encodeName(path), boundMs,
-        [self, name](const Answer& answer) {
+        [self, name, work](const Answer& answer) {
             // A reading stopped has ended already.
             if (!self || !self->m_running || self->m_id != answer.id)
                 return;
-            self->m_failure = failureOf(answer, name);
+            self->m_failure = failureOf(answer, name, work);
             self->onAnswer(answer);
         },
         passed);
@@ -57,8 +57,10 @@ void MediaReading::stop()
         Qt::QueuedConnection);
 }
 
-QString MediaReading::failureOf(const Answer& answer, const QString& name)
+QString MediaReading::failureOf(const Answer& answer, const QString& name, Work work)
 {
+    // Only an output is read through; a source is probed or copied.
+    const QString role = work == Work::Read ? QStringLiteral("output") : QStringLiteral("source");
     switch (answer.ending) {
     case Ending::Done:
         return QString();
@@ -73,11 +75,11 @@ QString MediaReading::failureOf(const Answer& answer, const QString& name)
     case Ending::NotOpened:
         // As the engine tells a source it cannot open.
         if (answer.number == ENOENT)
-            return QStringLiteral("the source: %1 is missing").arg(name);
-        return QStringLiteral("the source: %1 cannot be opened: %2")
-            .arg(name, QString::fromLocal8Bit(strerror(answer.number)));
+            return QStringLiteral("the %1: %2 is missing").arg(role, name);
+        return QStringLiteral("the %1: %2 cannot be opened: %3")
+            .arg(role, name, QString::fromLocal8Bit(strerror(answer.number)));
     case Ending::NotRegular:
-        return QStringLiteral("the source %1 is not a regular file").arg(name);
+        return QStringLiteral("the %1 %2 is not a regular file").arg(role, name);
     case Ending::Failed:
         break;
     }

@@ -39,7 +39,9 @@ public:
     const MediaFacts& outputFacts() const { return m_outputFacts; }
 
     // Why a reader's answer gives no facts, in the user's words; empty when it gives some.
-    static QString failureOf(const ReaderMessages::Answer& answer, const QString& name);
+    // name is the source's, or the output's for a reading through (Work::Read).
+    static QString failureOf(const ReaderMessages::Answer& answer, const QString& name,
+                             ReaderMessages::Work work);
 
 Q_SIGNALS:
     void finished();

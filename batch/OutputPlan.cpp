@@ -33,10 +33,14 @@ QStringList plannedOutputs(const QStringList& sources, const QStringList& output
     QStringList outputs;
     for (int index = 0; index < sources.size(); ++index) {
         const QString& source = sources.at(index);
-        const QString output = OutputNaming::distinctOutputPath(
-            outputFolders.at(index), OutputNaming::baseName(source), extension, isTaken);
-        for (const QString& key : OutputNaming::fileKeys(output))
-            taken.insert(key);
+        const QString output =
+            OutputNaming::distinctOutputPath(outputFolders.at(index),
+                                             OutputNaming::baseName(source), extension, isTaken)
+                .value_or(QString());
+        if (!output.isEmpty()) {
+            for (const QString& key : OutputNaming::fileKeys(output))
+                taken.insert(key);
+        }
         outputs << output;
     }
     return outputs;

@@ -7,7 +7,8 @@
 
 // The output path of every source, named as the window names its batch: the source's base
 // name with the output type's extension, in the output folder (ending in a separator); a
-// name that is a source's, or an earlier output's, takes the next free " (n)".
+// name that is a source's, or an earlier output's, takes the next free " (n)"; a source
+// with no free name left has an empty output.
 QStringList plannedOutputs(const QStringList& sources, const QString& outputFolder, int outputType,
                            int videoFormat);
 

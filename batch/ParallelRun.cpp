@@ -10,6 +10,17 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
+namespace
+{
+
+// Descriptors a run needs besides its placed outputs: the running files' encoders, readers
+// and claims, the terminal, the channel.
+constexpr rlim_t kOtherDescriptors = 1024;
+
+} // namespace
+
 ParallelRun::ParallelRun(const JobContext& context, QStringList sources, QStringList outputs,
                          int jobs, QObject* parent)
     : QObject(parent), m_context(context), m_sources(std::move(sources)),
@@ -21,6 +32,19 @@ ParallelRun::ParallelRun(const JobContext& context, QStringList sources, QString
     m_checkContext.removeBroken = false;
     m_checkContext.printedWithNul = true;
     m_results.resize(m_sources.size());
+    // Descriptors for each output: the file its name held at the start, kept until it ends,
+    // and the output placed, kept while the run lives.
+    if (struct rlimit limit{}; ::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        const rlim_t wanted = 2 * rlim_t(m_sources.size()) + kOtherDescriptors;
+        if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+            limit.rlim_cur =
+                limit.rlim_max == RLIM_INFINITY ? wanted : qMin(wanted, limit.rlim_max);
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    }
+    // What each name holds as the run names its outputs: the one file placing may replace.
+    for (const QString& output : std::as_const(m_outputs))
+        m_seen << (output.isEmpty() ? std::nullopt : SeenFile::at(output));
     m_ended.files = int(m_sources.size());
     for (const QStringList& paths : {m_sources, m_outputs}) {
         for (const QString& path : paths) {
@@ -48,10 +72,17 @@ std::unique_ptr<OutputClaim> ParallelRun::claimOutput(int index, QString* why)
     const QString extension = ProfileCatalogue::outputExtension(m_context.settings.outputType,
                                                                 m_context.settings.videoFormat);
     // Another run may claim a name between the look and the claim: look again.
+    const QString base = OutputNaming::baseName(m_sources.at(index));
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = OutputNaming::distinctOutputPath(
-            folder, OutputNaming::baseName(m_sources.at(index)), extension, isTaken);
-        if (claim->take(name, why)) {
+        const std::optional<QString> named =
+            OutputNaming::distinctOutputPath(folder, base, extension, isTaken);
+        if (!named) {
+            *why = OutputClaim::noFreeName(folder + base + extension);
+            return nullptr;
+        }
+        const QString& name = *named;
+        // A name first looked at now counts as named now.
+        if (name == planned ? claim->take(name, m_seen.at(index), why) : claim->take(name, why)) {
             m_outputs[index] = name;
             const QStringList keys = OutputNaming::fileKeys(name);
             m_names.unite(QSet<QString>(keys.begin(), keys.end()));
@@ -152,6 +183,14 @@ void ParallelRun::onFileEnded(int index)
     // Its encoder runs are over, but their signals are still being delivered.
     job->deleteLater();
     FileResult result = job->result();
+    // Its output stays locked while the run lives, so another run names around it.
+    if (std::unique_ptr<OutputClaim> claim = job->takeClaim(); claim && claim->holds())
+        m_placed.push_back(std::move(claim));
+    if (result.status == FileResult::Status::Converted && job->output() != m_outputs.at(index)) {
+        m_outputs[index] = job->output();
+        const QStringList keys = OutputNaming::fileKeys(job->output());
+        m_names.unite(QSet<QString>(keys.begin(), keys.end()));
+    }
     if (m_resumeChecking.remove(index) && result.status != FileResult::Status::Stopped) {
         if (result.status != FileResult::Status::Good) {
             // Made again, and the file there replaced only once the new one has passed.
@@ -161,6 +200,7 @@ void ParallelRun::onFileEnded(int index)
         result.status = FileResult::Status::Skipped;
         result.reason = QStringLiteral("good");
     }
+    m_seen[index].reset();
     m_results[index] = result;
     m_ended.ended += 1;
     if (job->result().isFailure())

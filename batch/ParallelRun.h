@@ -3,6 +3,7 @@
 #pragma once
 
 #include "batch/FileJob.h"
+#include "contract/OutputClaim.h"
 
 #include <QHash>
 #include <QList>
@@ -11,8 +12,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
-
-class OutputClaim;
+#include <vector>
 
 // Where a batch stands, for its progress display.
 struct BatchTotals {
@@ -95,5 +95,7 @@ private:
     QHash<int, FileJob*> m_jobs;
     QList<std::optional<FileResult>> m_results;
     QSet<QString> m_names; // what the sources and the outputs of this run are known as
-    BatchTotals m_ended;   // the part of the totals that ended files make
+    QList<std::optional<SeenFile>> m_seen; // what each planned output's name held at the start
+    std::vector<std::unique_ptr<OutputClaim>> m_placed; // the outputs placed, kept locked
+    BatchTotals m_ended; // the part of the totals that ended files make
 };

@@ -48,13 +48,14 @@ void ProgressDisplay::onFileEnded(int index)
     QString line;
     switch (result.status) {
     case FileResult::Status::Converted:
-        line = QStringLiteral("converted  %1 -> %2 (%3 s%4%5)")
+        line = QStringLiteral("converted  %1 -> %2 (%3 s%4%5%6)")
                    .arg(m_run.source(index), m_run.output(index))
                    .arg(result.seconds, 0, 'f', 1)
                    .arg(result.trim.isEmpty() ? QString()
                                               : QStringLiteral(", trimmed at ") + result.trim)
                    .arg(result.fallback.isEmpty() ? QString()
-                                                  : QStringLiteral(", as ") + result.fallback);
+                                                  : QStringLiteral(", as ") + result.fallback)
+                   .arg(result.reason.isEmpty() ? QString() : QStringLiteral("; ") + result.reason);
         break;
     case FileResult::Status::Printed:
         break;

@@ -15,6 +15,10 @@ inline constexpr int WM_ENGINE = 1224;
 inline constexpr int ENGINE_STOP = 7001;
 inline constexpr int ENGINE_PROGRESS = 7002;
 inline constexpr int ENGINE_DONE = 7003;
+// Sent just before a conversion's ENGINE_DONE when its output was put under another name than
+// the command's, because that name held another file by then: the value is the number of the
+// name it took (OutputClaim::numberedPath).
+inline constexpr int ENGINE_PLACED = 7004;
 
 inline constexpr char kHandOffFile[] = "kodexx.ini";
 inline constexpr char kHandOffSection[] = "Command";
@@ -46,8 +50,8 @@ inline constexpr int kProbeRunBoundMs = 30000;
 // Longest channel line accepted; anything longer is dropped whole.
 inline constexpr qsizetype kMaxLineLength = 256;
 
-// One message of the channel: its code (ENGINE_PROGRESS, ENGINE_DONE, ENGINE_STOP) and the
-// value it carries (seconds converted, the end value).
+// One message of the channel: its code (ENGINE_PROGRESS, ENGINE_PLACED, ENGINE_DONE,
+// ENGINE_STOP) and the value it carries (seconds converted, the name's number, the end value).
 struct Message {
     int code = 0;
     int value = 0;

@@ -113,7 +113,15 @@ EncoderJob::Result EngineSession::placedResult()
         result.outcome = RunOutcome::WriteFailed;
         result.value = failureValue();
         result.reason = why;
+    } else if (m_claim.placedNumber() > 1) {
+        // The window named the output; it learns the name the output took instead.
+        m_window.send({EngineProtocol::ENGINE_PLACED, m_claim.placedNumber()});
+        result.reason = QStringLiteral("%1; %2: the output is %3")
+                            .arg(RunOutcomes::describe(result.outcome), m_claim.placedAround(),
+                                 m_claim.placedPath());
     }
+    // The window keeps its outputs locked from the end report on.
+    m_claim.release();
     return result;
 }
 

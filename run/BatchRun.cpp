@@ -48,6 +48,7 @@ int BatchRun::beginProbe()
 void BatchRun::endBatch()
 {
     m_state.m_bConverting = false;
+    m_seen.clear();
 }
 
 BatchRun::Report BatchRun::classify(int code) const
@@ -57,6 +58,8 @@ BatchRun::Report BatchRun::classify(int code) const
         return Report::Progress;
     if (code == ENGINE_DONE)
         return m_state.m_bProbing ? Report::ProbeEnd : Report::JobEnd;
+    if (code == ENGINE_PLACED && !m_state.m_bProbing)
+        return Report::Placed;
     return Report::Ignored;
 }
 
@@ -106,21 +109,54 @@ BatchRun::Completion BatchRun::completion(int rowCount, const QString& outputFol
             true};
 }
 
-QString BatchRun::nameOutput(const QString& sourcePath, const QStringList& listedSources,
-                             const QString& outputFolder, const QString& extension)
+void BatchRun::seeOutputFolder(const QStringList& listedSources, const QString& outputFolder,
+                               const QString& extension)
+{
+    m_seen.clear();
+    QStringList taken;
+    for (const QString& source : listedSources)
+        taken << OutputNaming::fileKeys(source);
+    const auto isTaken = [&taken](const QString& path) {
+        const QStringList keys = OutputNaming::fileKeys(path);
+        return std::any_of(keys.begin(), keys.end(),
+                           [&taken](const QString& key) { return taken.contains(key); });
+    };
+    for (const QString& source : listedSources) {
+        const std::optional<QString> path = OutputNaming::distinctOutputPath(
+            outputFolder, OutputNaming::baseName(source), extension, isTaken);
+        if (!path)
+            continue;
+        m_seen.insert(*path, SeenFile::at(*path));
+        taken << OutputNaming::fileKeys(*path);
+    }
+}
+
+std::optional<QString> BatchRun::nameOutput(const QString& sourcePath,
+                                            const QStringList& listedSources,
+                                            const QString& outputFolder, const QString& extension)
 {
     QStringList taken = m_outputKeys;
     for (const QString& source : listedSources)
         taken << OutputNaming::fileKeys(source);
-    // A name another run is writing is taken as much as one of this batch.
-    const auto isTaken = [&taken](const QString& path) {
+    // A name another run is writing is taken as much as one of this batch, and so is a name
+    // that took another file since the batch began.
+    const auto isTaken = [this, &taken](const QString& path) {
         const QStringList keys = OutputNaming::fileKeys(path);
-        return OutputClaim::isHeld(path) ||
+        const auto seen = m_seen.constFind(path);
+        const std::optional<SeenFile> now =
+            seen == m_seen.cend() ? std::nullopt : SeenFile::at(path);
+        return OutputClaim::isHeld(path) || (now && now != *seen) ||
                std::any_of(keys.begin(), keys.end(),
                            [&taken](const QString& key) { return taken.contains(key); });
     };
-    const QString path = OutputNaming::distinctOutputPath(
+    const std::optional<QString> path = OutputNaming::distinctOutputPath(
         outputFolder, OutputNaming::baseName(sourcePath), extension, isTaken);
-    m_outputKeys << OutputNaming::fileKeys(path);
+    if (path)
+        m_outputKeys << OutputNaming::fileKeys(*path);
     return path;
+}
+
+void BatchRun::notePlaced(const QString& path)
+{
+    m_outputKeys << OutputNaming::fileKeys(path);
 }

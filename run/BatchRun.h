@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "contract/OutputClaim.h"
 #include "run/ProgressReport.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,7 @@ class BatchRun
 {
 public:
     // What an engine report is for.
-    enum class Report { Progress, ProbeEnd, JobEnd, Ignored };
+    enum class Report { Progress, Placed, ProbeEnd, JobEnd, Ignored };
 
     // How a job ended.
     struct JobEnd {
@@ -50,12 +52,19 @@ public:
     };
     Completion completion(int rowCount, const QString& outputFolder) const;
 
+    // At the batch's start: what the names its outputs would take hold, the one file each
+    // may replace.
+    void seeOutputFolder(const QStringList& listedSources, const QString& outputFolder,
+                         const QString& extension);
     // The output path of a job: the source's base name with the extension, never a file of
-    // the batch (an earlier output of this batch or any listed source) nor a name another run
-    // is writing, so no output overwrites another and no source is replaced. A file left by
-    // an earlier batch is.
-    QString nameOutput(const QString& sourcePath, const QStringList& listedSources,
-                       const QString& outputFolder, const QString& extension);
+    // the batch (an earlier output of this batch or any listed source), a name another run
+    // is writing, nor a name that took another file since the batch's start, so no output
+    // overwrites another and no source is replaced. A file left by an earlier batch is.
+    // Nothing when no name is free (OutputClaim::noFreeName).
+    std::optional<QString> nameOutput(const QString& sourcePath, const QStringList& listedSources,
+                                      const QString& outputFolder, const QString& extension);
+    // The job's output took this name instead of the one it was given.
+    void notePlaced(const QString& path);
 
     // The designed state of a batch, read by the window and its tests; it changes only
     // through the operations above.
@@ -74,6 +83,7 @@ public:
 
 private:
     State m_state;
-    QStringList m_outputKeys; // outputs named so far in the running batch
+    QStringList m_outputKeys;                       // outputs named so far in the running batch
+    QHash<QString, std::optional<SeenFile>> m_seen; // see seeOutputFolder
     int m_failedJobs = 0;
 };

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/OutputNaming.h"
 
+#include "contract/OutputClaim.h"
 #include "contract/PathSeparator.h"
 
 #include <QDir>
@@ -14,17 +15,21 @@ QString baseName(const QString& sourcePath)
 {
     const QString fileName =
         sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char(kPathSeparator)) + 1);
+    // A leading dot makes a name hidden; it begins no extension.
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? fileName : fileName.left(dot);
+    return dot <= 0 ? fileName : fileName.left(dot);
 }
 
-QString distinctOutputPath(const QString& outputFolder, const QString& baseName,
-                           const QString& extension,
-                           const std::function<bool(const QString&)>& isTaken)
+std::optional<QString> distinctOutputPath(const QString& outputFolder, const QString& baseName,
+                                          const QString& extension,
+                                          const std::function<bool(const QString&)>& isTaken)
 {
     QString path = outputFolder + baseName + extension;
-    for (int n = 2; isTaken(path); ++n)
+    for (int n = 2; isTaken(path); ++n) {
+        if (n > OutputClaim::kMaxNumber)
+            return std::nullopt;
         path = outputFolder + baseName + QStringLiteral(" (%1)").arg(n) + extension;
+    }
     return path;
 }
 

@@ -15,6 +15,7 @@
 #include "run/EngineLink.h"
 #include "run/EngineStop.h"
 #include "run/FrameSizeRules.h"
+#include "run/OutputNaming.h"
 #include "run/ProbeCommand.h"
 #include "run/ProgramStart.h"
 #include "run/TickClock.h"
@@ -23,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+
+#include <unistd.h>
 
 using namespace EngineProtocol;
 
@@ -183,28 +186,36 @@ void WindowRun::convertOrStop(const BatchRequest& request)
     for (int row = 0; row < m_model->listedCount(); ++row)
         lengths << m_model->jobLength(row);
     m_batch.beginBatch(lengths, m_clock.tickCount());
+    m_batch.seeOutputFolder(m_model->sourcePaths().mid(0, m_model->listedCount()), m_strOutputDir,
+                            outputExtension());
     Q_EMIT batchLengthChanged(m_batch.state().m_nTotalSeconds);
     Q_EMIT activityChanged(activity());
     startJob(0);
 }
 
-QString WindowRun::outputPathFor(const QString& sourcePath)
+QString WindowRun::outputExtension() const
 {
-    return m_batch.nameOutput(
-        sourcePath, m_model->sourcePaths(), m_strOutputDir,
-        ProfileCatalogue::outputExtension(m_settings.outputType, m_settings.videoFormat));
+    return ProfileCatalogue::outputExtension(m_settings.outputType, m_settings.videoFormat);
 }
 
+// An older file at the output's name is not removed here: the engine replaces it only once
+// the new output is whole, and only if it is still the file seen when the batch began.
 void WindowRun::startJob(int row)
 {
     const QString sourcePath = m_model->source(row).path;
-    const QString outputPath = outputPathFor(sourcePath);
-    QFile::remove(outputPath);
-    const QByteArray command = buildConversionCommand(m_settings, m_model->jobRow(row),
-                                                      m_strWorkDll, sourcePath, outputPath);
+    const std::optional<QString> outputPath =
+        m_batch.nameOutput(sourcePath, m_model->sourcePaths(), m_strOutputDir, outputExtension());
     m_batch.beginJob(m_model->jobLength(row));
-    noteJobStart(outputPath);
-    launchEngine(command);
+    noteJobStart(outputPath.value_or(QString()));
+    if (!outputPath) {
+        // The row fails with the reason, as a run whose engine could not be started.
+        m_engineLink->beginRun(0);
+        m_engineLink->failRunLater(OutputClaim::noFreeName(
+            m_strOutputDir + OutputNaming::baseName(sourcePath) + outputExtension()));
+        return;
+    }
+    launchEngine(buildConversionCommand(m_settings, m_model->jobRow(row), m_strWorkDll, sourcePath,
+                                        *outputPath));
 }
 
 void WindowRun::launchEngine(const QByteArray& commandText)
@@ -254,6 +265,9 @@ void WindowRun::engineReport(const Message& report)
     case BatchRun::Report::Progress:
         progressStep(report.value);
         return;
+    case BatchRun::Report::Placed:
+        outputPlaced(report.value);
+        return;
     case BatchRun::Report::ProbeEnd:
         probeEnd(report.value);
         return;
@@ -276,6 +290,20 @@ void WindowRun::progressStep(int jobPosition)
         Q_EMIT timeTextChanged(*report->timeText);
 }
 
+// The engine put the output under a numbered name: its own held another file by then. The
+// row's Status tells where it is.
+void WindowRun::outputPlaced(int number)
+{
+    if (m_jobOutput.isEmpty() || number < 2 || number > OutputClaim::kMaxNumber)
+        return;
+    m_jobOutput = OutputClaim::numberedPath(m_jobOutput, number);
+    m_batch.notePlaced(m_jobOutput);
+    m_model->setReason(m_batch.state().m_nCurrentJob,
+                       QStringLiteral("saved as %1: its own name took another file while it "
+                                      "was made")
+                           .arg(m_jobOutput));
+}
+
 // A failed job's row reads "Failed" and the batch goes on.
 void WindowRun::jobEnd(int endValue)
 {
@@ -283,6 +311,8 @@ void WindowRun::jobEnd(int endValue)
     m_model->setState(end.row, end.failed ? BatchModel::State::Failed : BatchModel::State::Done);
     if (end.failed)
         jobFailed(end.row);
+    else if (const int lock = OutputClaim::holdPlaced(m_jobOutput); lock >= 0)
+        m_placedOutputs << lock; // another run names around it while the batch lasts
     Q_EMIT positionChanged(end.doneSeconds);
     if (end.next)
         startJob(*end.next);
@@ -338,6 +368,9 @@ void WindowRun::finishStop(bool answered)
 
 void WindowRun::backToIdle()
 {
+    for (const int lock : std::as_const(m_placedOutputs))
+        ::close(lock);
+    m_placedOutputs.clear();
     if (m_chainActive)
         queueProbe(); // files added during the batch
     Q_EMIT activityChanged(activity());

@@ -112,6 +112,7 @@ private:
     void launchEngine(const QByteArray& commandText);
     void reportStartFailure(const QString& reason);
     void progressStep(int jobPosition);
+    void outputPlaced(int number);
     void jobEnd(int endValue);
     void completeBatch();
     void endCompletedBatch();
@@ -119,7 +120,7 @@ private:
     void backToIdle();
     void noteJobStart(const QString& outputPath);
     void jobFailed(int row);
-    QString outputPathFor(const QString& sourcePath);
+    QString outputExtension() const;
     QString restoreEncoder();
     QString runLogPath() const;
 
@@ -140,8 +141,9 @@ private:
     QString m_bitmapFolder;
     QString m_strOutputDir;
     QString m_strProbeBitmap;
-    QString m_jobOutput;     // output of the running job
-    qint64 m_runLogMark = 0; // where the engine's log ended when that job started
+    QString m_jobOutput;        // output of the running job
+    QList<int> m_placedOutputs; // the batch's outputs, locked while it runs
+    qint64 m_runLogMark = 0;    // where the engine's log ended when that job started
 
     bool m_chainActive = false;        // added files wait for their probes
     bool m_closing = false;            // the window closes: no engine starts any more

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void stopRightAfterConvertLeavesNothing();
     void stopEndsAHungEngine();
     void aBatchRunBesideTheWindowNamesAroundIt();
+    void filesThatCameWhileTheWindowConvertsAreKept();
     void anEngineKilledMidFileLeavesNothing();
     void aFileThatFailsIsNotDone();
     void aTruncatedFileLeavesNothingAndSaysWhy();
@@ -333,6 +334,66 @@ void TestWindowBatch::aBatchRunBesideTheWindowNamesAroundIt()
     QCOMPARE(batchs.videoCodec, QStringLiteral("mpeg4"));
     for (const Media::Probe& output : {windows, batchs})
         QVERIFY2(qAbs(output.duration - 30) < 0.5, qPrintable(Media::describe(output)));
+}
+
+// While the window converts, another program writes the name its engine writes, and a batch
+// run converts a file of the next row's name: both stay. The engine puts the window's output
+// under the next name and the row says which; the next row is named around the batch's file.
+void TestWindowBatch::filesThatCameWhileTheWindowConvertsAreKept()
+{
+    WindowSession& w = *m_window;
+    const QString folder = outputFolder("meanwhile");
+    QVERIFY(listLongClipFor(folder));
+    QVERIFY(w.add({media("h264 aac.flv")}, kProbeBoundMs));
+    const QString first = "long";
+    const QString second = "h264 aac";
+    w.shell().boxAnswers = {QMessageBox::No};
+    w.pressConvert();
+    QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{".long.partial.mp4"}, kBatchBoundMs);
+    const pid_t group = ::getpgid(pid_t(w.dlg().run().engineLink().engineProcessId()));
+    QVERIFY(group > 0);
+    QCOMPARE(::killpg(group, SIGSTOP), 0);
+    auto resume = qScopeGuard([group] { ::killpg(group, SIGCONT); });
+
+    {
+        QFile other(folder + first + ".mp4");
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("another program's file");
+    }
+    QProcess batch;
+    batch.start(qEnvironmentVariable("REEL_BIN_DIR") + "/reelpress-batch",
+                {"--json", "-q", "--format", "iPod (MPEG4)", "-o", folder, media(second + ".flv")});
+    QTRY_VERIFY_WITH_TIMEOUT(batch.state() == QProcess::NotRunning, kBatchBoundMs);
+    QCOMPARE(batch.exitCode(), 0);
+    const QJsonObject result = QJsonDocument::fromJson(batch.readAllStandardOutput()).object();
+    QCOMPARE(result.value("output").toString(), folder + second + ".mp4");
+    resume.dismiss();
+    QCOMPARE(::killpg(group, SIGCONT), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w.dlg().run().batch().m_bConverting, kBatchBoundMs);
+    QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Done"));
+    QCOMPARE(w.cell(1, kFileStatus), QStringLiteral("Done"));
+    QStringList expected{first + ".mp4", first + " (2).mp4", second + ".mp4", second + " (2).mp4"};
+    expected.sort();
+    QCOMPARE(entries(folder), expected);
+    QFile other(folder + first + ".mp4");
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("another program's file"));
+    const QString saved =
+        BatchRows::cell(BatchRows::fileList(w.dlg()), 0, kFileStatus, Qt::ToolTipRole);
+    QVERIFY2(saved.startsWith("saved as " + folder + first + " (2).mp4"), qPrintable(saved));
+    const auto seconds = [&](const QString& name) { return name == "long" ? 30.0 : 3.0; };
+    const Media::Probe windowsFirst = Media::probe(folder + first + " (2).mp4");
+    const Media::Probe windowsSecond = Media::probe(folder + second + " (2).mp4");
+    const Media::Probe batchs = Media::probe(folder + second + ".mp4");
+    QCOMPARE(windowsFirst.videoCodec, QStringLiteral("h264"));
+    QCOMPARE(windowsSecond.videoCodec, QStringLiteral("h264"));
+    QCOMPARE(batchs.videoCodec, QStringLiteral("mpeg4"));
+    QVERIFY2(qAbs(windowsFirst.duration - seconds(first)) < 0.5,
+             qPrintable(Media::describe(windowsFirst)));
+    QVERIFY2(qAbs(windowsSecond.duration - seconds(second)) < 0.5,
+             qPrintable(Media::describe(windowsSecond)));
+    QVERIFY2(qAbs(batchs.duration - seconds(second)) < 0.5, qPrintable(Media::describe(batchs)));
 }
 
 // The engine killed mid-file (kill -9, the out-of-memory killer): the row fails, and neither

@@ -11,6 +11,7 @@
 
 Q_DECLARE_METATYPE(MediaFacts)
 Q_DECLARE_METATYPE(ReaderMessages::Answer)
+Q_DECLARE_METATYPE(ReaderMessages::Work)
 
 // What the reader tells of a file, how it says it, and when an output does not pass for its
 // source.
@@ -107,28 +108,37 @@ private Q_SLOTS:
     {
         using namespace ReaderMessages;
         QTest::addColumn<Answer>("answer");
+        QTest::addColumn<Work>("work");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("crash") << Answer{1, Ending::Signalled, 11, {}}
+        QTest::newRow("crash") << Answer{1, Ending::Signalled, 11, {}} << Work::Probe
                                << "the reader of /m/a.flv ended by signal 11";
-        QTest::newRow("hang") << Answer{1, Ending::TimedOut, 20000, {}}
+        QTest::newRow("hang") << Answer{1, Ending::TimedOut, 20000, {}} << Work::Probe
                               << "the reader of /m/a.flv gave no answer in 20 s";
         QTest::newRow("the libraries' words")
             << Answer{1, Ending::Failed, 0, "Invalid data found when processing input"}
+            << Work::Probe
             << "/m/a.flv: Invalid data found when processing input (the encoder reported an "
                "error)";
-        QTest::newRow("facts") << Answer{1, Ending::Done, 0, "header=2\n"} << "";
+        QTest::newRow("facts") << Answer{1, Ending::Done, 0, "header=2\n"} << Work::Probe << "";
         // As the engine words a source it cannot read.
-        QTest::newRow("a pipe") << Answer{1, Ending::NotRegular, 0, {}}
+        QTest::newRow("a pipe") << Answer{1, Ending::NotRegular, 0, {}} << Work::Probe
                                 << "the source /m/a.flv is not a regular file";
-        QTest::newRow("gone") << Answer{1, Ending::NotOpened, ENOENT, {}}
+        QTest::newRow("gone") << Answer{1, Ending::NotOpened, ENOENT, {}} << Work::Probe
                               << "the source: /m/a.flv is missing";
-        QTest::newRow("not allowed") << Answer{1, Ending::NotOpened, EACCES, {}}
+        QTest::newRow("not allowed") << Answer{1, Ending::NotOpened, EACCES, {}} << Work::Probe
                                      << "the source: /m/a.flv cannot be opened: Permission denied";
+        // A check reads outputs through: they are named as outputs.
+        QTest::newRow("an output that is a pipe")
+            << Answer{1, Ending::NotRegular, 0, {}} << Work::Read
+            << "the output /m/a.flv is not a regular file";
+        QTest::newRow("an output gone") << Answer{1, Ending::NotOpened, ENOENT, {}} << Work::Read
+                                        << "the output: /m/a.flv is missing";
     }
     void aReadingThatEndedBadlySaysHow()
     {
         QFETCH(ReaderMessages::Answer, answer);
-        QTEST(MediaReading::failureOf(answer, QStringLiteral("/m/a.flv")), "reason");
+        QFETCH(ReaderMessages::Work, work);
+        QTEST(MediaReading::failureOf(answer, QStringLiteral("/m/a.flv"), work), "reason");
     }
 
     void anOutputPassesWithTheSourcesStreamsAndItsLength_data()

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QtTest>
 
 // A run's hold on an output name: written under a hidden name that keeps the extension, held
@@ -59,6 +60,8 @@ private Q_SLOTS:
                                            << "/o/.my talk (2).partial.avi";
         QTest::newRow("no extension") << "/o/talk"
                                       << "/o/.talk.partial";
+        QTest::newRow("hidden output") << "/o/.flv.avi"
+                                       << "/o/..flv.partial.avi";
     }
     void temporaryNameKeepsTheExtension()
     {
@@ -90,7 +93,139 @@ private Q_SLOTS:
         QVERIFY2(claim.place(&why), qPrintable(why));
         QCOMPARE(read(output()), QByteArray("new output"));
         QCOMPARE(names(), QStringList{"talk.mp4"});
+        QCOMPARE(claim.placedPath(), output());
+        // Placed, it stays held while the claim lives: a run naming its output meanwhile
+        // names around it.
+        QVERIFY(OutputClaim::isHeld(output()));
+        claim.release();
         QVERIFY(!OutputClaim::isHeld(output()));
+        QCOMPARE(read(output()), QByteArray("new output"));
+    }
+
+    void numberedNameKeepsTheExtension_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("numbered");
+        QTest::newRow("extension") << "/o/talk.mp4" << 2 << "/o/talk (2).mp4";
+        QTest::newRow("two dots") << "/o/a.b.3gp" << 12 << "/o/a.b (12).3gp";
+        QTest::newRow("hidden output") << "/o/.flv.avi" << 3 << "/o/.flv (3).avi";
+        QTest::newRow("no extension, dot in folder") << "/o.d/talk" << 2 << "/o.d/talk (2)";
+        QTest::newRow("hidden, no extension") << "/o/.talk" << 2 << "/o/.talk (2)";
+    }
+    void numberedNameKeepsTheExtension()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, number);
+        QTEST(OutputClaim::numberedPath(output, number), "numbered");
+    }
+
+    // Placing replaces only the file the name held when the output was named; anything that
+    // came there since stays, and the output takes the next free numbered name.
+    void placingReplacesOnlyTheFileSeen_data()
+    {
+        QTest::addColumn<bool>("older");       // an older output there when the claim is taken
+        QTest::addColumn<QString>("meantime"); // what happens to the name while writing
+        QTest::addColumn<QString>("placed");
+        QTest::addColumn<QByteArray>("atOwnName");
+        QTest::newRow("free") << false << ""
+                              << "talk.mp4" << QByteArray("new");
+        QTest::newRow("older output") << true << ""
+                                      << "talk.mp4" << QByteArray("new");
+        QTest::newRow("older output removed meanwhile") << true << "remove"
+                                                        << "talk.mp4" << QByteArray("new");
+        QTest::newRow("another run placed its file") << false << "write"
+                                                     << "talk (2).mp4" << QByteArray("other run");
+        QTest::newRow("older output replaced by another run's")
+            << true << "replace"
+            << "talk (2).mp4" << QByteArray("other run");
+        QTest::newRow("a folder came") << false << "folder"
+                                       << "talk (2).mp4" << QByteArray();
+        QTest::newRow("(2) is being written too") << false << "write, claim (2)"
+                                                  << "talk (3).mp4" << QByteArray("other run");
+    }
+    void placingReplacesOnlyTheFileSeen()
+    {
+        QFETCH(bool, older);
+        QFETCH(QString, meantime);
+        QFETCH(QString, placed);
+        QFETCH(QByteArray, atOwnName);
+        if (older)
+            write(output(), "older");
+        OutputClaim claim;
+        QString why;
+        QVERIFY2(claim.take(output(), &why), qPrintable(why));
+        write(claim.temporaryPath(), "new");
+        OutputClaim rival;
+        if (meantime == "remove" || meantime == "replace")
+            QVERIFY(QFile::remove(output()));
+        if (meantime.startsWith("write") || meantime == "replace")
+            write(output(), "other run");
+        if (meantime == "folder")
+            QVERIFY(QDir().mkdir(output()));
+        if (meantime.endsWith("claim (2)"))
+            QVERIFY(rival.take(OutputClaim::numberedPath(output(), 2), &why));
+
+        QVERIFY2(claim.place(&why), qPrintable(why));
+        QCOMPARE(claim.placedPath(), folder() + '/' + placed);
+        QCOMPARE(read(claim.placedPath()), QByteArray("new"));
+        QCOMPARE(read(output()), atOwnName);
+        QCOMPARE(claim.placedAround().isEmpty(), placed == "talk.mp4");
+        QVERIFY(!QFile::exists(claim.temporaryPath()));
+        rival.release();
+        claim.release();
+        QStringList expected{placed};
+        if (placed != "talk.mp4")
+            expected << "talk.mp4";
+        expected.sort();
+        QCOMPARE(names(), expected);
+    }
+
+    // Every output name that fits the folder can be claimed and placed: the claim's hidden
+    // name, and the scratch name it is made from, take a short form; one that does not fit
+    // fails with the reason.
+    void longNamesTakeAShortHiddenForm()
+    {
+        const QString wide = QString::fromUtf8("\xc3\xa9"); // two bytes
+        QSet<QString> temporaries;
+        for (int bytes = 230; bytes <= 256; ++bytes) {
+            for (const bool multibyte : {false, true}) {
+                QString stem;
+                while (QFile::encodeName(stem).size() < bytes - 4)
+                    stem += multibyte && QFile::encodeName(stem).size() + 2 <= bytes - 4
+                                ? wide
+                                : QStringLiteral("x");
+                const QString name = stem + QStringLiteral(".avi");
+                const QString out = folder() + '/' + name;
+                const QString temporary = QFileInfo(OutputClaim::temporaryPathOf(out)).fileName();
+                const QString label = QStringLiteral("%1 bytes%2")
+                                          .arg(bytes)
+                                          .arg(multibyte ? " of two-byte letters" : "");
+                QVERIFY2(QFile::encodeName(temporary).size() <= 255 - 9, qPrintable(label));
+                QVERIFY2(temporary.startsWith('.') && temporary.endsWith(".partial.avi"),
+                         qPrintable(temporary));
+                QVERIFY2(!temporaries.contains(temporary), qPrintable(label));
+                temporaries.insert(temporary);
+
+                // Too long a name is not taken for a held one.
+                QVERIFY2(!OutputClaim::isHeld(out), qPrintable(label));
+                OutputClaim claim;
+                QString why;
+                const bool fits = QFile::encodeName(name).size() <= 255;
+                QCOMPARE(claim.take(out, &why), fits);
+                if (!fits) {
+                    QCOMPARE(why,
+                             QStringLiteral("the output name %1 is too long: %2 bytes, where a "
+                                            "file name may have at most 255")
+                                 .arg(name)
+                                 .arg(QFile::encodeName(name).size()));
+                    continue;
+                }
+                write(claim.temporaryPath(), "long");
+                QVERIFY2(claim.place(&why), qPrintable(label + ": " + why));
+                QCOMPARE(read(out), QByteArray("long"));
+            }
+        }
     }
 
     // A claim let go, or given up by its object's end, leaves nothing, and an older file of

@@ -93,12 +93,12 @@ private Q_SLOTS:
         BatchRun batch;
         batch.beginBatch({1, 1, 1}, 0);
         const QStringList sources{"/in/a/clip.flv", "/in/b/clip.flv", "/out/clip.mp4"};
-        QCOMPARE(batch.nameOutput(sources[0], sources, "/out/", ".mp4"),
+        QCOMPARE(batch.nameOutput(sources[0], sources, "/out/", ".mp4").value_or(QString()),
                  QStringLiteral("/out/clip (2).mp4")); // a source takes the plain name
-        QCOMPARE(batch.nameOutput(sources[1], sources, "/out/", ".mp4"),
+        QCOMPARE(batch.nameOutput(sources[1], sources, "/out/", ".mp4").value_or(QString()),
                  QStringLiteral("/out/clip (3).mp4"));
         batch.beginBatch({1}, 0); // a new batch may replace the last one's outputs
-        QCOMPARE(batch.nameOutput(sources[0], sources, "/out/", ".mp4"),
+        QCOMPARE(batch.nameOutput(sources[0], sources, "/out/", ".mp4").value_or(QString()),
                  QStringLiteral("/out/clip (2).mp4"));
     }
 
@@ -117,12 +117,34 @@ private Q_SLOTS:
         QVERIFY2(other.take(folder + QStringLiteral("clip.mp4"), &why), qPrintable(why));
         BatchRun batch;
         batch.beginBatch({1}, 0);
-        QCOMPARE(batch.nameOutput(sources[0], sources, folder, ".mp4"),
+        QCOMPARE(batch.nameOutput(sources[0], sources, folder, ".mp4").value_or(QString()),
                  folder + QStringLiteral("clip (2).mp4"));
         other.release();
         batch.beginBatch({1}, 0);
-        QCOMPARE(batch.nameOutput(sources[0], sources, folder, ".mp4"),
+        QCOMPARE(batch.nameOutput(sources[0], sources, folder, ".mp4").value_or(QString()),
                  folder + QStringLiteral("clip.mp4"));
+    }
+
+    // A file that came to a name after the batch began is another run's: named around. The
+    // file seen there at the start is an older output, which the batch replaces.
+    void namesAroundAFileThatCameMeanwhile()
+    {
+        const QString folder = m_sandbox.root() + QStringLiteral("/meanwhile/");
+        QVERIFY(QDir().mkpath(folder));
+        const auto write = [&](const QString& name) {
+            QFile file(folder + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        };
+        write("older.mp4");
+        const QStringList sources{"/in/older.flv", "/in/new.flv"};
+        BatchRun batch;
+        batch.beginBatch({1, 1}, 0);
+        batch.seeOutputFolder(sources, folder, ".mp4");
+        write("new.mp4");
+        QCOMPARE(batch.nameOutput(sources[0], sources, folder, ".mp4").value_or(QString()),
+                 folder + QStringLiteral("older.mp4"));
+        QCOMPARE(batch.nameOutput(sources[1], sources, folder, ".mp4").value_or(QString()),
+                 folder + QStringLiteral("new (2).mp4"));
     }
 
     void completionSaysWhatWasSaved_data()

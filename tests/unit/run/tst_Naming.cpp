@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "contract/CommandLine.h"
+#include "contract/OutputClaim.h"
 #include "contract/PathSeparator.h"
 #include "profiles/ProfileCatalogue.h"
 #include "run/OutputNaming.h"
@@ -32,8 +33,12 @@ private Q_SLOTS:
                                 << "clip";
         QTest::newRow("dot in folder only") << sep + "v.d" + sep + "clip"
                                             << "clip";
+        // A leading dot makes a name hidden and begins no extension: the output of ".flv"
+        // is ".flv.avi", hidden as its source.
         QTest::newRow("hidden file") << sep + "v" + sep + ".flv"
-                                     << "";
+                                     << ".flv";
+        QTest::newRow("hidden file with extension") << sep + "v" + sep + ".clip.flv"
+                                                    << ".clip";
         QTest::newRow("trailing dot") << "clip."
                                       << "clip";
     }
@@ -73,10 +78,21 @@ private Q_SLOTS:
     {
         const QSet<QString> taken{"/out/clip.mp4", "/out/clip (2).mp4"};
         const auto isTaken = [&](const QString& path) { return taken.contains(path); };
-        QCOMPARE(OutputNaming::distinctOutputPath("/out/", "clip", ".mp4", isTaken),
+        QCOMPARE(OutputNaming::distinctOutputPath("/out/", "clip", ".mp4", isTaken).value_or(""),
                  QStringLiteral("/out/clip (3).mp4"));
-        QCOMPARE(OutputNaming::distinctOutputPath("/out/", "other", ".mp4", isTaken),
+        QCOMPARE(OutputNaming::distinctOutputPath("/out/", "other", ".mp4", isTaken).value_or(""),
                  QStringLiteral("/out/other.mp4"));
+    }
+
+    // Naming gives up after a bound, however many names are refused.
+    void distinctOutputPathGivesUp()
+    {
+        int asked = 0;
+        const auto everyName = [&](const QString&) { return ++asked > 0; };
+        QVERIFY(!OutputNaming::distinctOutputPath("/out/", "clip", ".mp4", everyName));
+        QCOMPARE(asked, OutputClaim::kMaxNumber);
+        QCOMPARE(OutputClaim::noFreeName("/out/clip.mp4"),
+                 QStringLiteral("no free name for clip.mp4 in /out"));
     }
 
     // A link and its target, and two spellings of one folder, are one file.

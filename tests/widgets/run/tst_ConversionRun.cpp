@@ -239,8 +239,8 @@ private Q_SLOTS:
     }
 
     // The batch runs row after row; after the last the question is asked once, Yes opens the
-    // output folder, and the window is back to Idle either way. An old output is gone
-    // before its engine starts.
+    // output folder, and the window is back to Idle either way. An old output stays while
+    // its engine runs: the engine replaces it once the new one is whole.
     void batchCompletes_data()
     {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
@@ -281,7 +281,7 @@ private Q_SLOTS:
         const QStringList log = w.engineLog();
         QCOMPARE(log.size(), 2);
         QVERIFY(log[0].startsWith("M=0 ") && log[1].startsWith("M=0 "));
-        QVERIFY(log[0].contains(" output=0 "));
+        QVERIFY(log[0].contains(" output=1 "));
         QVERIFY(loggedCommand(log[0]).endsWith("\"" + out + "a.mp4\""));
         QVERIFY(loggedCommand(log[1]).endsWith("\"" + out + "b.mp4\""));
     }
@@ -307,10 +307,31 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             QVERIFY2(loggedCommand(log[i]).endsWith("\"" + out + outputs[i] + "\""),
                      qPrintable(log[i]));
-        QVERIFY(log[0].contains(" output=0 "));
+        QVERIFY(log[0].contains(" output=1 "));
         QFile source(out + "own.mp4");
         QVERIFY(source.open(QIODevice::ReadOnly));
         QCOMPARE(source.readAll(), QByteArray("a source"));
+    }
+
+    // An engine that put the output under another name (its own took another file while it
+    // was made) says which: the row's Status tells it, and the next row's name goes around it.
+    void anOutputPutUnderAnotherNameIsShownAndKept()
+    {
+        RunWindow w(m_sandbox, "placed");
+        const QString out = w.outputFolder() + "/";
+        w.listRow("/v/clip.flv", 10, 0, 10);
+        w.listRow("/w/clip.flv", 10, 0, 10);
+        w.scripts = {{"connect", "send:7004:2", "send:7003:0"}, connectAndEnd(0)};
+        w.click(ControlId::kConvert);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dlg.run().batch().m_bConverting, kWaitMs);
+        QCOMPARE(w.statuses(), (QStringList{"Done", "Done"}));
+        QCOMPARE(BatchRows::cell(w.files(), 0, 4, Qt::ToolTipRole),
+                 "saved as " + out +
+                     "clip (2).mp4: its own name took another file while it was "
+                     "made");
+        const QStringList log = w.engineLog();
+        QCOMPARE(log.size(), 2);
+        QVERIFY2(loggedCommand(log[1]).endsWith("\"" + out + "clip (3).mp4\""), qPrintable(log[1]));
     }
 
     // Stop ends the running file through the engine's stop endpoint: only that row reads
