@@ -95,6 +95,7 @@ private Q_SLOTS:
     void oneFileAddedTwiceGivesTwoOutputs();
     void quotesAndBackslashesInNamesConvert();
     void theRuntimeFolderGoneMidBatch();
+    void stopReachesTheEngineAfterItsFolderWent();
 
 private:
     QString media(const QString& name) const { return m_sandbox.root() + "/media/" + name; }
@@ -561,6 +562,28 @@ void TestWindowBatch::theRuntimeFolderGoneMidBatch()
         QCOMPARE(out.videoCodec, QStringLiteral("h264"));
         QVERIFY2(qAbs(out.duration - seconds) < 0.5, qPrintable(Media::describe(out)));
     }
+}
+
+// The runtime folder taken away under a running engine: it makes its folder and stop endpoint
+// again, so Stop still reaches it, and nothing of the file stays.
+void TestWindowBatch::stopReachesTheEngineAfterItsFolderWent()
+{
+    WindowSession& w = *m_window;
+    const QString folder = outputFolder("stopped, folder gone");
+    QVERIFY(listLongClipFor(folder));
+    w.pressConvert();
+    QTRY_VERIFY_WITH_TIMEOUT(kPercent.match(w.cell(0, kFileStatus)).hasMatch(), kBatchBoundMs);
+    QVERIFY(QDir(m_sandbox.runtimeFolder() + "/reelpress").removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stopEndpoint()), kBatchBoundMs);
+    struct stat st {
+    };
+    QCOMPARE(::stat(QFile::encodeName(stopEndpoint()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+
+    w.pressConvert();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(entries(folder).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stopEndpoint()), kBatchBoundMs);
 }
 
 REEL_TEST_MAIN(TestWindowBatch, QApplication)
