@@ -17,12 +17,12 @@
 namespace
 {
 
-// A later start sends one "open <path>" line per file, its path's bytes percent-encoded so
-// that any name fits on one line, then "show"; the window answers "ok" when it took the
-// files (or there were none) and "busy" when it did not.
 constexpr char kEndpointPrefix[] = "reelpress-window-";
 // Drawing a name that is taken again and again means something else is wrong.
 constexpr int kEndpointDraws = 4;
+// A later start sends one "open <path>" line per file, its path's bytes percent-encoded so
+// that any name fits on one line, then "show"; the window answers "ok" when it took the
+// files (or there were none) and "busy" when it did not.
 constexpr char kComeForward[] = "show";
 constexpr char kOpenPrefix[] = "open ";
 constexpr char kTaken[] = "ok";

@@ -63,6 +63,7 @@ bool WindowRun::stopPending() const
 bool WindowRun::prepareWorkCopy()
 {
     bool ready = false;
+    // A stale copy is written anew, but one another live window runs is only checked.
     if (!m_workCopyUsers.join(
             [this, &ready] { ready = WorkCopy::prepare(m_strAppDll, m_strWorkDll); }))
         ready = WorkCopy::ensure(m_strAppDll, m_strWorkDll);
