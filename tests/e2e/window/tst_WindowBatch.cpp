@@ -109,6 +109,14 @@ private:
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name);
     }
+    // Takes the runtime folder away at once, as a cleaner may: a running engine makes its
+    // endpoint again as soon as the folder changes, so the folder is moved aside first.
+    bool takeRuntimeFolderAway() const
+    {
+        const QString runtime = m_sandbox.runtimeFolder() + "/reelpress";
+        const QString aside = m_sandbox.root() + "/runtime-taken";
+        return QDir().rename(runtime, aside) && QDir(aside).removeRecursively();
+    }
     // Where a running engine listens for Stop.
     QString stopEndpoint() const { return m_sandbox.runtimeFolder() + "/reelpress/kodex2"; }
     // Chooses "iPhone (H.264)" at 640x480: slow enough here for progress to show.
@@ -540,7 +548,7 @@ void TestWindowBatch::theRuntimeFolderGoneMidBatch()
     w.pressConvert();
     QTRY_VERIFY_WITH_TIMEOUT(kPercent.match(w.cell(0, kFileStatus)).hasMatch(), kBatchBoundMs);
     const QString runtime = m_sandbox.runtimeFolder() + "/reelpress";
-    QVERIFY(QDir(runtime).removeRecursively());
+    QVERIFY(takeRuntimeFolderAway());
 
     QProcess later;
     later.start(qEnvironmentVariable("REEL_BIN_DIR") + "/reelpress", {media("sound only.flv")});
@@ -573,7 +581,7 @@ void TestWindowBatch::stopReachesTheEngineAfterItsFolderWent()
     QVERIFY(listLongClipFor(folder));
     w.pressConvert();
     QTRY_VERIFY_WITH_TIMEOUT(kPercent.match(w.cell(0, kFileStatus)).hasMatch(), kBatchBoundMs);
-    QVERIFY(QDir(m_sandbox.runtimeFolder() + "/reelpress").removeRecursively());
+    QVERIFY(takeRuntimeFolderAway());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stopEndpoint()), kBatchBoundMs);
     struct stat st {
     };
