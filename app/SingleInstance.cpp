@@ -2,25 +2,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SingleInstance.h"
 
+#include "app/WindowLock.h"
 #include "contract/EngineProtocol.h"
 #include "contract/PeerUser.h"
-#include "contract/RuntimeFolder.h"
+#include "contract/WorkFolders.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QRandomGenerator>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace
 {
 
+constexpr char kEndpointPrefix[] = "reelpress-window-";
+// Drawing a name that is taken again and again means something else is wrong.
+constexpr int kEndpointDraws = 4;
 // A later start sends one "open <path>" line per file, its path's bytes percent-encoded so
 // that any name fits on one line, then "show"; the window answers "ok" when it took the
 // files (or there were none) and "busy" when it did not.
-constexpr char kLockName[] = "/window.lock";
-constexpr char kEndpointName[] = "/window";
 constexpr char kComeForward[] = "show";
 constexpr char kOpenPrefix[] = "open ";
 constexpr char kTaken[] = "ok";
@@ -48,22 +52,45 @@ QByteArray readAnswer(QLocalSocket& socket, const QDeadlineTimer& deadline)
     }
 }
 
-// Hands the files to the window listening at name and asks it to come forward.
-SingleInstance::Start handOver(const QString& name, const QStringList& files, int boundMs)
+// A name no one can have taken before the window listens: abstract names are visible to all,
+// but this one is drawn when the window starts, and exists only while its socket does.
+QString drawnEndpoint()
+{
+    return QLatin1String(kEndpointPrefix) +
+           QStringLiteral("%1-%2")
+               .arg(::getuid())
+               .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+// Connects to the endpoint the lock's holder names, within the deadline: the holder may not
+// listen or have named it yet, and a peer of another user (one that took the name of a window
+// gone before) is hung up on.
+bool connectToHolder(QLocalSocket& socket, const WindowLock& lock, const QDeadlineTimer& deadline)
+{
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    for (;;) {
+        const QByteArray name = lock.endpoint();
+        if (!name.isEmpty()) {
+            socket.connectToServer(QString::fromLatin1(name));
+            if (socket.waitForConnected(int(deadline.remainingTime()))) {
+                if (PeerUser::isOwnUser(int(socket.socketDescriptor())))
+                    return true;
+                socket.abort();
+            }
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kRetryPauseMs);
+    }
+}
+
+// Hands the files to the window that holds the lock and asks it to come forward.
+SingleInstance::Start handOver(const WindowLock& lock, const QStringList& files, int boundMs)
 {
     const QDeadlineTimer deadline(boundMs);
     QLocalSocket socket;
-    for (;;) {
-        socket.connectToServer(name);
-        if (socket.waitForConnected(int(deadline.remainingTime())))
-            break;
-        // The lock's holder may not listen yet.
-        if (deadline.hasExpired())
-            return SingleInstance::Start::NoAnswer;
-        QThread::msleep(kRetryPauseMs);
-    }
     // The names go to no one but this user's own window.
-    if (!PeerUser::isOwnUser(int(socket.socketDescriptor())))
+    if (!connectToHolder(socket, lock, deadline))
         return SingleInstance::Start::NoAnswer;
     QByteArray request;
     for (const QString& path : files)
@@ -89,28 +116,33 @@ SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Start SingleInstance::start(const QStringList& files, int boundMs)
 {
-    const QString folder = RuntimeFolder::path();
-    if (folder.isEmpty())
+    auto lock = std::make_unique<WindowLock>();
+    switch (lock->take(WorkFolders::stateFolder())) {
+    case WindowLock::Take::Unusable:
         return Start::First;
-    m_lock = std::make_unique<QLockFile>(folder + QLatin1String(kLockName));
-    // Held as long as the window runs; only a lock whose process is gone is stale.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        listen(folder + QLatin1String(kEndpointName));
-        return Start::First;
+    case WindowLock::Take::Held:
+        return handOver(*lock, files, boundMs);
+    case WindowLock::Take::Taken:
+        break;
     }
-    m_lock.reset();
-    return handOver(folder + QLatin1String(kEndpointName), files, boundMs);
+    // Held as long as the window runs.
+    m_lock = std::move(lock);
+    listen();
+    return Start::First;
 }
 
-void SingleInstance::listen(const QString& name)
+void SingleInstance::listen()
 {
-    // The lock is ours, so an endpoint left there belongs to a window that is gone.
-    QLocalServer::removeServer(name);
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
-    m_server->listen(name);
+    for (int draw = 0; draw < kEndpointDraws; ++draw) {
+        const QString name = drawnEndpoint();
+        if (m_server->listen(name)) {
+            m_lock->publish(name.toLatin1());
+            return;
+        }
+    }
 }
 
 void SingleInstance::answer()

@@ -10,13 +10,15 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
+class WindowLock;
 
 // One window per user: the engine's stop endpoint and the work copy of the encoder are the
 // user's, so two windows would stop each other's engines and delete each other's encoder.
-// The first start holds a lock in the runtime folder and listens beside it; a later start
-// hands its files to that window, asks it to come forward and ends. Both ends talk only to
-// a process of their own user.
+// The first start holds the window lock in the user's state folder and listens on an abstract
+// local socket that no file stands for, under a name drawn anew and written into the lock; a
+// later start hands its files to that window, asks it to come forward and ends. Neither
+// depends on the runtime folder, which may be cleaned away under a running window. Both ends
+// talk only to a process of their own user.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -37,7 +39,7 @@ public:
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Without a usable runtime folder there is nothing to agree on, and this start is First.
+    // Without a usable state folder there is nothing to agree on, and this start is First.
     // files: absolute paths for the running window, when this start is not First.
     Start start(const QStringList& files = {}, int boundMs = kAnswerBoundMs);
 
@@ -49,11 +51,11 @@ Q_SIGNALS:
     void comeForwardRequested();
 
 private:
-    void listen(const QString& name);
+    void listen();
     void answer();
     void serve(QLocalSocket* socket);
 
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<WindowLock> m_lock;
     QLocalServer* m_server = nullptr;
     FileTaker m_fileTaker;
 };

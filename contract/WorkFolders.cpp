@@ -46,6 +46,11 @@ QString runLogFolder(const QString& programFolder)
     const QFileInfo program(programFolder);
     if (program.isDir() && program.isWritable())
         return workFolder();
+    return stateFolder();
+}
+
+QString stateFolder()
+{
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (!QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");

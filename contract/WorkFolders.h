@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The two folders every path of the program is built on; both end in kPathSeparator.
+// The folders every path of the program is built on; each ends in kPathSeparator.
 namespace WorkFolders
 {
 
@@ -20,6 +20,10 @@ QString workFolder();
 // program folder this user can write (a portable copy), else $XDG_STATE_HOME/reelpress/
 // (~/.local/state/reelpress/, created when missing), as for an installed copy.
 QString runLogFolder(const QString& programFolder);
+
+// $XDG_STATE_HOME/reelpress/ (~/.local/state/reelpress/, created when missing): what this user's
+// programs keep between runs, where no cleaner of runtime or temporary folders reaches.
+QString stateFolder();
 
 // Appends kPathSeparator unless the text already ends in one.
 QString withTrailingSeparator(const QString& path);

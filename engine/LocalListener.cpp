@@ -70,6 +70,14 @@ void LocalListener::close()
         ::unlink(native.constData());
 }
 
+bool LocalListener::holdsItsFile() const
+{
+    struct stat st {
+    };
+    return m_fd >= 0 && ::lstat(QFile::encodeName(m_path).constData(), &st) == 0 &&
+           st.st_dev == m_device && st.st_ino == m_inode;
+}
+
 void LocalListener::onPending()
 {
     for (;;) {

@@ -24,6 +24,8 @@ public:
     // Listens at path, where nothing may be; false with *error set otherwise.
     bool listen(const QString& path, QString* error);
     void close();
+    // It listens, and the file at its path is still the one it made.
+    bool holdsItsFile() const;
 
 Q_SIGNALS:
     // A peer of this user connected; the stream is a child of the listener.

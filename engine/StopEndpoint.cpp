@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/StopEndpoint.h"
 
+#include "contract/RuntimeFolder.h"
 #include "engine/LocalStream.h"
 
 #include <QFile>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -19,6 +22,8 @@ constexpr int kAnswerTimeoutMs = 1000;
 StopEndpoint::StopEndpoint(QObject* parent) : QObject(parent)
 {
     connect(&m_listener, &LocalListener::accepted, this, &StopEndpoint::onPeer);
+    connect(&m_folderWatch, &QFileSystemWatcher::directoryChanged, this,
+            &StopEndpoint::listenAgainWhenGone);
 }
 
 bool StopEndpoint::listen(const QString& runtimeFolder, QString* error)
@@ -34,7 +39,25 @@ bool StopEndpoint::listen(const QString& runtimeFolder, QString* error)
         return false;
     }
     ::unlink(QFile::encodeName(path).constData());
-    return m_listener.listen(path, error);
+    if (!m_listener.listen(path, error))
+        return false;
+    m_listening = true;
+    m_folderWatch.addPath(runtimeFolder);
+    return true;
+}
+
+// Any change in the folder, its removal among them, says to look.
+void StopEndpoint::listenAgainWhenGone()
+{
+    if (!m_listening || m_listener.holdsItsFile())
+        return;
+    m_listener.close();
+    unwatch();
+    QString error;
+    const QString folder = RuntimeFolder::path(&error);
+    if (folder.isEmpty() || !listen(folder, &error))
+        std::fprintf(stderr, "kodex: the stop endpoint cannot be made again: %s\n",
+                     error.toLocal8Bit().constData());
 }
 
 void StopEndpoint::onPeer(LocalStream* peer)
@@ -77,7 +100,15 @@ void StopEndpoint::answerStopped()
     m_askers.clear();
 }
 
+void StopEndpoint::unwatch()
+{
+    if (!m_folderWatch.directories().isEmpty())
+        m_folderWatch.removePaths(m_folderWatch.directories());
+}
+
 void StopEndpoint::close()
 {
+    m_listening = false;
+    unwatch();
     m_listener.close();
 }

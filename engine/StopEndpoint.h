@@ -5,6 +5,7 @@
 #include "contract/EngineProtocol.h"
 #include "engine/LocalListener.h"
 
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -15,7 +16,9 @@ class LocalStream;
 
 // The engine's own endpoint "kodex2" in the runtime folder, where the window asks a running
 // engine to stop. Only this user's processes are heard. An engine refuses to run while
-// another answers there; a socket left by a crashed engine is taken over.
+// another answers there; a socket left by a crashed engine is taken over. When the folder or
+// the socket is removed under a running engine (a cleaner took it), both are made again, so
+// that the window can still ask it to stop.
 class StopEndpoint : public QObject
 {
     Q_OBJECT
@@ -35,11 +38,15 @@ Q_SIGNALS:
     void stopRequested();
 
 private:
+    void listenAgainWhenGone();
+    void unwatch();
     void onPeer(LocalStream* peer);
     void onReceived(LocalStream* peer, const QByteArray& bytes);
 
     LocalListener m_listener;
+    QFileSystemWatcher m_folderWatch;
     QHash<LocalStream*, LineBuffer> m_buffers;
     QList<QPointer<LocalStream>> m_askers;
     bool m_requested = false;
+    bool m_listening = false; // until close()
 };

@@ -13,6 +13,8 @@
 
 #include <climits>
 
+#include <sys/stat.h>
+
 EngineLink::EngineLink(QObject* parent) : QObject(parent)
 {
     m_connectTimer.setSingleShot(true);
@@ -22,7 +24,7 @@ EngineLink::EngineLink(QObject* parent) : QObject(parent)
     m_runBound.setSingleShot(true);
     connect(&m_runBound, &QTimer::timeout, this,
             [this] { failRun(QStringLiteral("the engine ran past the job's time bound")); });
-    listen();
+    listen(QCoreApplication::applicationPid());
 }
 
 EngineLink::~EngineLink()
@@ -35,23 +37,50 @@ bool EngineLink::isListening() const
     return m_server && m_server->isListening();
 }
 
-void EngineLink::listen()
+bool EngineLink::ensureListening()
+{
+    if (isListening() && socketFileIsOwn())
+        return true;
+    const int previous = m_windowNumber;
+    m_windowNumber = 0;
+    if (m_server)
+        m_server->close();
+    listen(previous > 0 ? previous : QCoreApplication::applicationPid());
+    return isListening();
+}
+
+bool EngineLink::socketFileIsOwn() const
+{
+    struct stat st {
+    };
+    return ::lstat(QFile::encodeName(m_server->fullServerName()).constData(), &st) == 0 &&
+           st.st_dev == m_socketDevice && st.st_ino == m_socketInode;
+}
+
+// The runtime folder is made again when it is gone.
+void EngineLink::listen(qint64 firstNumber)
 {
     m_runtimeFolder = RuntimeFolder::path(&m_error);
     if (m_runtimeFolder.isEmpty())
         return;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &EngineLink::acceptConnections);
+    if (!m_server) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &EngineLink::acceptConnections);
+    }
     // An existing name belongs to another link of this process or was left behind by a
     // process that ended; it is never taken over, the next number of this process is.
-    for (qint64 number = QCoreApplication::applicationPid(); number <= INT_MAX;
-         number += EngineProtocol::kProcessIdSpan) {
+    for (qint64 number = firstNumber; number <= INT_MAX; number += EngineProtocol::kProcessIdSpan) {
         const QString name = m_runtimeFolder + QLatin1Char('/') +
                              QString::fromLatin1(EngineProtocol::windowEndpointName(int(number)));
         if (QFileInfo::exists(name))
             continue;
         if (m_server->listen(name)) {
+            struct stat st {
+            };
+            ::lstat(QFile::encodeName(name).constData(), &st);
+            m_socketDevice = st.st_dev;
+            m_socketInode = st.st_ino;
             m_windowNumber = int(number);
             m_error.clear();
             return;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <sys/types.h>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -33,6 +35,10 @@ public:
     ~EngineLink() override;
 
     bool isListening() const;
+    // Listens again, the same number first, when the runtime folder or the window's socket in
+    // it went away (a cleaner took it): an engine started now could not reach the window
+    // otherwise. False when the link cannot listen.
+    bool ensureListening();
     // Why the link does not listen; empty while it does.
     QString errorString() const { return m_error; }
     // The number "W" the engine is told; unique to this link on this machine while it
@@ -72,7 +78,8 @@ Q_SIGNALS:
     void runFailed();
 
 private:
-    void listen();
+    void listen(qint64 firstNumber);
+    bool socketFileIsOwn() const;
     void removeAbandonedStopEndpoint() const;
     void acceptConnections();
     void readReports();
@@ -85,6 +92,9 @@ private:
     QString m_error;
     QString m_failure;
     int m_windowNumber = 0;
+    // The socket file the link listens at, as it was made.
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
 
     quint64 m_runId = 0;
     bool m_running = false;

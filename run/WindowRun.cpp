@@ -40,7 +40,7 @@ WindowRun::WindowRun(ProgramStart& programStart, TickClock& clock, const QString
                      const QString& workFolder, const QString& bitmapFolder, QObject* parent)
     : QObject(parent), m_programStart(programStart), m_clock(clock), m_model(new BatchModel(this)),
       m_engineLink(new EngineLink(this)), m_engineStop(new EngineStop(this)),
-      m_strAppDir(programFolder), m_strWorkDir(workFolder),
+      m_workCopyUsers(workFolder), m_strAppDir(programFolder), m_strWorkDir(workFolder),
       m_strWorkDll(workFolder + QLatin1String(kEncoderWorkCopy)),
       m_strAppDll(programFolder + QLatin1String(kEncoderWorkCopy)), m_bitmapFolder(bitmapFolder)
 {
@@ -67,7 +67,12 @@ bool WindowRun::stopPending() const
 
 bool WindowRun::prepareWorkCopy()
 {
-    return WorkCopy::prepare(m_strAppDll, m_strWorkDll) || QFileInfo::exists(m_strAppDll);
+    bool ready = false;
+    // A stale copy is written anew, but one another live window runs is only checked.
+    if (!m_workCopyUsers.join(
+            [this, &ready] { ready = WorkCopy::prepare(m_strAppDll, m_strWorkDll); }))
+        ready = WorkCopy::ensure(m_strAppDll, m_strWorkDll);
+    return ready || QFileInfo::exists(m_strAppDll);
 }
 
 void WindowRun::startWithOutputFolder(const QString& folder)
@@ -226,7 +231,7 @@ void WindowRun::launchEngine(const QByteArray& commandText)
     m_engineLink->beginRun(probing ? kProbeRunBoundMs : 0);
     const QString handOff = m_strWorkDir + QLatin1String(kHandOffFile);
     const QString program = m_strAppDir + QLatin1String(kEngineProgram);
-    if (!m_engineLink->isListening()) {
+    if (!m_engineLink->ensureListening()) {
         reportStartFailure(QStringLiteral("The engine channel could not be opened:\r\n\r\n") +
                            m_engineLink->errorString());
     } else if (const QString missing = restoreEncoder(); !missing.isEmpty()) {
@@ -443,5 +448,5 @@ void WindowRun::endForClosing()
         else
             OutputClaim::removeAbandoned(m_jobOutput);
     }
-    QFile::remove(m_strWorkDll);
+    m_workCopyUsers.leave([this] { QFile::remove(m_strWorkDll); });
 }

@@ -7,6 +7,7 @@
 #include "profiles/ConversionSettings.h"
 #include "run/BatchRun.h"
 #include "run/EngineRunLog.h"
+#include "run/WorkCopyUsers.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -54,8 +55,8 @@ public:
     ~WindowRun() override;
 
     // --- operations ---
-    // Puts the encoder's work copy in place at start-up; false when there is no stored
-    // image to make it from.
+    // Puts the encoder's work copy in place at start-up (a copy another live window runs is
+    // only checked, not written anew); false when there is no stored image to make it from.
     bool prepareWorkCopy();
     // The output folder the window starts with.
     void startWithOutputFolder(const QString& folder);
@@ -70,7 +71,7 @@ public:
     // A report of the engine of the run under way.
     void engineReport(const EngineProtocol::Message& report);
     // The window closes: the engine of a probe under way is ended (its picture removed),
-    // no further engine starts, and the work copy goes.
+    // no further engine starts, and the work copy goes unless another live window runs it.
     void endForClosing();
 
     // --- what the design names, to read ---
@@ -133,6 +134,7 @@ private:
     EngineLink* m_engineLink;
     EngineStop* m_engineStop;
     EngineRunLog m_runLog;
+    WorkCopyUsers m_workCopyUsers;
 
     QString m_strAppDir;
     QString m_strWorkDir;

@@ -17,6 +17,7 @@ TestSandbox::TestSandbox() : m_root(QDir::tempPath() + QStringLiteral("/reeltest
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home() + QStringLiteral("/.local/state")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder()));
     qputenv("TMPDIR", QFile::encodeName(m_root.path() + QStringLiteral("/tmp")));
 }

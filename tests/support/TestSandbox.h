@@ -6,8 +6,9 @@
 #include <QTemporaryDir>
 
 // Gives a test process its own folders before any Qt object reads them: a home (where
-// the documents folder, and so the work folder, lives), a runtime folder for the channel
-// sockets, a temporary folder and a program folder for option.ini and probe bitmaps.
+// the documents folder, and so the work folder, lives, and the state folder), a runtime
+// folder for the channel sockets, a temporary folder and a program folder for option.ini
+// and probe bitmaps.
 class TestSandbox
 {
 public:

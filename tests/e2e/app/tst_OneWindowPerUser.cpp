@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SingleInstance.h"
+#include "contract/WorkFolders.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QCoreApplication>
@@ -8,11 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
+#include <cstddef>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -36,17 +42,72 @@ public:
 
 private:
     static QString program() { return qEnvironmentVariable("REEL_BIN_DIR") + "/reelpress"; }
-    QString endpoint() const { return m_sandbox.runtimeFolder() + "/reelpress/window"; }
     QString media() const { return m_sandbox.root() + "/media/"; }
+    static QString lockFile(const QString& stateFolder) { return stateFolder + "window.lock"; }
+    QString workCopy() const { return m_sandbox.documentsFolder() + "mp22.dll"; }
+
+    // Whether a live window holds the lock in this state folder.
+    static bool windowLockHeld(const QString& stateFolder)
+    {
+        const int fd =
+            ::open(QFile::encodeName(lockFile(stateFolder)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return held;
+    }
+
+    // The endpoint a running window named in its lock: no secret, as every abstract socket
+    // is listed for everyone to see.
+    static QByteArray endpointName()
+    {
+        QFile lock(lockFile(WorkFolders::stateFolder()));
+        return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed() : QByteArray();
+    }
 
     // Runs a later start of the program with these arguments to its end.
-    static void runLater(QProcess& later, const QStringList& arguments)
+    static void runLater(QProcess& later, const QStringList& arguments,
+                         const QString& path = program())
     {
-        later.start(program(), arguments);
+        later.start(path, arguments);
         QVERIFY(later.waitForStarted(kBoundMs));
         // The running side answers from the event loop, which must keep running meanwhile.
         QTRY_COMPARE_WITH_TIMEOUT(later.state(), QProcess::NotRunning, kBoundMs);
         QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+    }
+
+    // The program, its engine and its encoder image in the sandbox's program folder, so that
+    // what the window writes beside itself stays there.
+    QString installedProgram() const
+    {
+        const QString bin = qEnvironmentVariable("REEL_BIN_DIR") + "/";
+        const QString folder = m_sandbox.programFolder();
+        for (const char* name : {"reelpress", "kodex"}) {
+            if (!QFileInfo::exists(folder + name))
+                QFile::copy(bin + name, folder + name);
+        }
+        QFile::link(bin + "mp22.dll", folder + "mp22.dll");
+        return folder + "reelpress";
+    }
+
+    static bool makeClip(const QString& path)
+    {
+        QProcess ffmpeg;
+        ffmpeg.start(REEL_FFMPEG_PATH,
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10",
+                      "-t", "2", "-c:v", "flv1", path});
+        return ffmpeg.waitForFinished(kBoundMs) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+               ffmpeg.exitCode() == 0;
+    }
+
+    // Ends a window as a session's end does, and waits for it to close as its user does.
+    static void endWindow(QProcess& window)
+    {
+        QCOMPARE(::kill(pid_t(window.processId()), SIGTERM), 0);
+        QVERIFY(window.waitForFinished(kBoundMs));
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window.exitCode(), 0);
     }
 
 private Q_SLOTS:
@@ -58,15 +119,6 @@ private Q_SLOTS:
             QFile f(media() + name);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-    }
-
-    // The runtime folder is private again whatever a test opened.
-    void cleanup()
-    {
-        for (const QString& folder : std::as_const(m_opened))
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
-        m_opened.clear();
     }
 
     void laterStartHandsOverAndEnds()
@@ -145,8 +197,8 @@ private Q_SLOTS:
         QVERIFY(!called);
     }
 
-    // Another user who can reach the socket (its folder and mode opened) is hung up on
-    // unheard: no file goes in, the window does not come forward.
+    // Another user, who can reach the window's socket as anyone can reach an abstract one,
+    // is hung up on unheard: no file goes in, the window does not come forward.
     void otherUserIsHungUpOn()
     {
         if (::geteuid() != 0)
@@ -156,15 +208,8 @@ private Q_SLOTS:
         bool called = false;
         running.setFileTaker([&](const QStringList&) { return called = true; });
         QSignalSpy forward(&running, &SingleInstance::comeForwardRequested);
-        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                          QFileDevice::ExeGroup | QFileDevice::ExeOther;
-        m_opened = {m_sandbox.root(), m_sandbox.runtimeFolder(),
-                    m_sandbox.runtimeFolder() + "/reelpress"};
-        for (const QString& folder : std::as_const(m_opened))
-            QVERIFY(QFile::setPermissions(folder, open));
-        QVERIFY(QFile::setPermissions(endpoint(), QFileDevice::Permissions(0x7777)));
-
-        const QByteArray name = QFile::encodeName(endpoint());
+        const QByteArray name = endpointName();
+        QVERIFY(!name.isEmpty());
         int verdict[2];
         QCOMPARE(::pipe2(verdict, O_NONBLOCK), 0);
         const pid_t child = ::fork();
@@ -179,8 +224,11 @@ private Q_SLOTS:
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
-            ::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+            // An abstract name is as long as its bytes, no NUL after them.
+            const auto length =
+                socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
                 tell('c');
             const char request[] = "open /etc/hostname\nshow\n";
             [[maybe_unused]] const ssize_t sent = ::write(fd, request, sizeof request - 1);
@@ -209,7 +257,7 @@ private Q_SLOTS:
         QProcess first;
         first.start(program(), {});
         QVERIFY(first.waitForStarted(kBoundMs));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(endpoint()), kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(windowLockHeld(WorkFolders::stateFolder()), kBoundMs);
         {
             SingleInstance later;
             QCOMPARE(later.start(), SingleInstance::Start::HandedOver);
@@ -222,9 +270,66 @@ private Q_SLOTS:
         QCOMPARE(next.start(), SingleInstance::Start::First);
     }
 
+    // The runtime folder goes away under a running window (a session's end, a cleaner of the
+    // temporary folder). A later start still hands its file to that window and ends, and the
+    // window makes its folder and socket again to check the file with the engine. A window
+    // that could not agree with it (one with a state folder of its own) runs the same work
+    // copy: closing it leaves the copy to the first window, and the last to close removes it.
+    void runtimeFolderRemovedUnderTheWindow()
+    {
+        const QString installed = installedProgram();
+        const QString clip = media() + "clip.flv";
+        QVERIFY(makeClip(clip));
+        QProcess first;
+        QProcess second;
+        // A window left by a failed check would hold the lock for the tests after it.
+        const auto end = qScopeGuard([&] {
+            first.kill();
+            second.kill();
+            first.waitForFinished(kBoundMs);
+            second.waitForFinished(kBoundMs);
+        });
+        first.start(installed, {});
+        QVERIFY(first.waitForStarted(kBoundMs));
+        const QString folder = m_sandbox.runtimeFolder() + "/reelpress";
+        const QString socket = folder + "/w" + QString::number(first.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(windowLockHeld(WorkFolders::stateFolder()), kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(workCopy()), kBoundMs);
+        QVERIFY(QDir(folder).removeRecursively());
+
+        QProcess later;
+        runLater(later, {clip}, installed);
+        QCOMPARE(later.readAllStandardError(), QByteArray());
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), kBoundMs);
+        QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+        const auto logged = [this, &clip] {
+            QFile log(m_sandbox.documentsFolder() + "kodex.log");
+            return log.open(QIODevice::ReadOnly) && log.readAll().contains(clip.toUtf8());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged(), kBoundMs);
+
+        QProcessEnvironment apart = QProcessEnvironment::systemEnvironment();
+        apart.insert("XDG_STATE_HOME", m_sandbox.root() + "/state-apart");
+        second.setProcessEnvironment(apart);
+        second.start(installed, {});
+        QVERIFY(second.waitForStarted(kBoundMs));
+        QTRY_VERIFY_WITH_TIMEOUT(windowLockHeld(m_sandbox.root() + "/state-apart/reelpress/"),
+                                 kBoundMs);
+        QProcess toSecond; // answered once the second window runs its event loop
+        toSecond.setProcessEnvironment(apart);
+        runLater(toSecond, {}, installed);
+        QCOMPARE(toSecond.exitCode(), 0);
+        endWindow(second);
+        QVERIFY(QFile::exists(workCopy()));
+        endWindow(first);
+        QVERIFY(!QFile::exists(workCopy()));
+    }
+
 private:
     TestSandbox& m_sandbox;
-    QStringList m_opened;
 };
 
 REEL_TEST_MAIN(TestOneWindowPerUser, QCoreApplication)

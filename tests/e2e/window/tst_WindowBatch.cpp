@@ -4,6 +4,7 @@
 // trimmed, percentages rising, rows turning "Done", the completion question, Stop, a file
 // that fails, and one file added twice.
 #include "app/ClipmillDlg.h"
+#include "app/SingleInstance.h"
 #include "resources/ControlIds.h"
 #include "run/EngineLink.h"
 #include "sources/SourceColumns.h"
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void aPipeInPlaceOfASourceFails();
     void oneFileAddedTwiceGivesTwoOutputs();
     void quotesAndBackslashesInNamesConvert();
+    void theRuntimeFolderGoneMidBatch();
+    void stopReachesTheEngineAfterItsFolderWent();
 
 private:
     QString media(const QString& name) const { return m_sandbox.root() + "/media/" + name; }
@@ -108,6 +111,14 @@ private:
     {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name);
+    }
+    // Takes the runtime folder away at once, as a cleaner may: a running engine makes its
+    // endpoint again as soon as the folder changes, so the folder is moved aside first.
+    bool takeRuntimeFolderAway() const
+    {
+        const QString runtime = m_sandbox.runtimeFolder() + "/reelpress";
+        const QString aside = m_sandbox.root() + "/runtime-taken";
+        return QDir().rename(runtime, aside) && QDir(aside).removeRecursively();
     }
     // Where a running engine listens for Stop.
     QString stopEndpoint() const { return m_sandbox.runtimeFolder() + "/reelpress/kodex2"; }
@@ -581,6 +592,69 @@ void TestWindowBatch::quotesAndBackslashesInNamesConvert()
     QCOMPARE(w.cell(0, kFileStatus), QStringLiteral("Done"));
     const Media::Probe out = Media::probe(folder + R"(say "hi" \ it's\"odd".mp3)");
     QVERIFY2(qAbs(out.duration - 3) < 0.1, qPrintable(Media::describe(out)));
+}
+
+// The runtime folder taken away mid-file (a session's end, a cleaner of the temporary folder):
+// the file under way goes on, the window makes its folder and socket again for the next
+// file's engine, and the batch converts to its end. A later start meanwhile still reaches the
+// window, which is busy and says so, and ends: no second window comes up.
+void TestWindowBatch::theRuntimeFolderGoneMidBatch()
+{
+    WindowSession& w = *m_window;
+    SingleInstance instance;
+    QCOMPARE(instance.start(), SingleInstance::Start::First);
+    instance.setFileTaker([&w](const QStringList& files) { return w.dlg().OnDropFiles(files); });
+    const QString folder = outputFolder("folder gone");
+    QVERIFY(listLongClipFor(folder));
+    QVERIFY(w.add({media("h264 aac.flv")}, kProbeBoundMs));
+    w.shell().boxAnswers = {QMessageBox::No};
+    w.pressConvert();
+    QTRY_VERIFY_WITH_TIMEOUT(kPercent.match(w.cell(0, kFileStatus)).hasMatch(), kBatchBoundMs);
+    const QString runtime = m_sandbox.runtimeFolder() + "/reelpress";
+    QVERIFY(takeRuntimeFolderAway());
+
+    QProcess later;
+    later.start(qEnvironmentVariable("REEL_BIN_DIR") + "/reelpress", {media("sound only.flv")});
+    QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, kBatchBoundMs);
+    QCOMPARE(later.exitCode(), 1);
+    QVERIFY(later.readAllStandardError().startsWith("reelpress: the running window is checking"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w.dlg().run().batch().m_bConverting, kBatchBoundMs);
+    QCOMPARE(w.statusHistory(0).last(), QStringLiteral("Done"));
+    QCOMPARE(w.statusHistory(1).last(), QStringLiteral("Done"));
+    QCOMPARE(w.rowCount(), 2);
+    struct stat st {
+    };
+    QCOMPARE(::stat(QFile::encodeName(runtime).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
+    const QList<std::pair<QString, double>> outputs{{"long.mp4", 30}, {"h264 aac.mp4", 3}};
+    for (const auto& [name, seconds] : outputs) {
+        const Media::Probe out = Media::probe(folder + name);
+        QCOMPARE(out.videoCodec, QStringLiteral("h264"));
+        QVERIFY2(qAbs(out.duration - seconds) < 0.5, qPrintable(Media::describe(out)));
+    }
+}
+
+// The runtime folder taken away under a running engine: it makes its folder and stop endpoint
+// again, so Stop still reaches it, and nothing of the file stays.
+void TestWindowBatch::stopReachesTheEngineAfterItsFolderWent()
+{
+    WindowSession& w = *m_window;
+    const QString folder = outputFolder("stopped, folder gone");
+    QVERIFY(listLongClipFor(folder));
+    w.pressConvert();
+    QTRY_VERIFY_WITH_TIMEOUT(kPercent.match(w.cell(0, kFileStatus)).hasMatch(), kBatchBoundMs);
+    QVERIFY(takeRuntimeFolderAway());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stopEndpoint()), kBatchBoundMs);
+    struct stat st {
+    };
+    QCOMPARE(::stat(QFile::encodeName(stopEndpoint()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+
+    w.pressConvert();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(entries(folder).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stopEndpoint()), kBatchBoundMs);
 }
 
 REEL_TEST_MAIN(TestWindowBatch, QApplication)

@@ -125,6 +125,51 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(socketPath));
     }
 
+    // What a cleaner takes away under a running window: the link listens again under its own
+    // number before the next engine starts, in a private folder, and an engine reaches it.
+    void listensAgainWhereItsSocketWent_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("runtime folder removed") << "folder";
+        QTest::newRow("socket removed") << "socket";
+        QTest::newRow("socket replaced by a plain file") << "file";
+    }
+
+    void listensAgainWhereItsSocketWent()
+    {
+        QFETCH(QString, taken);
+        EngineLink link;
+        QVERIFY(link.isListening());
+        const int number = link.windowNumber();
+        const QString socketPath = link.runtimeFolder() + "/w" + QString::number(number);
+        QVERIFY(link.ensureListening()); // nothing taken: nothing changes
+        QCOMPARE(link.windowNumber(), number);
+        if (taken == "folder") {
+            QVERIFY(QDir(link.runtimeFolder()).removeRecursively());
+        } else {
+            QVERIFY(QFile::remove(socketPath));
+            if (taken == "file") {
+                QFile plain(socketPath);
+                QVERIFY(plain.open(QIODevice::WriteOnly));
+            }
+        }
+        QVERIFY(link.ensureListening());
+        QCOMPARE(link.windowNumber(), number);
+        QVERIFY(QFileInfo(socketPath).exists() && !QFileInfo(socketPath).isFile());
+        struct stat st {
+        };
+        QCOMPARE(::stat(QFile::encodeName(link.runtimeFolder()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+
+        QSignalSpy messages(&link, &EngineLink::message);
+        link.beginRun();
+        auto engine = connectEngine(link);
+        QVERIFY(engine);
+        send(*engine, "1224 7003 0\n");
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, kWaitMs);
+        QFile::remove(socketPath);
+    }
+
     void reportsOfTheRunArriveInOrder()
     {
         EngineLink link;
