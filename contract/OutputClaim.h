@@ -40,8 +40,13 @@ public:
 
 private:
     bool isStillOurs() const;
+    bool isFolderInPlace() const;
+    static QString folderMoved(const QString& folder);
+    void closeAll();
 
     QString m_output;
     QString m_temporary;
     int m_descriptor = -1;
+    int m_folder = -1; // the folder the temporary file was made in
+    QByteArray m_name; // the temporary file's name in it
 };

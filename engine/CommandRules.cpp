@@ -1,5 +1,6 @@
 #include "engine/CommandRules.h"
 
+#include <QPair>
 #include <QSet>
 
 namespace CommandRules
@@ -21,9 +22,11 @@ const QSet<QByteArray> kOutputOptions{
 // Containers of one file each.
 const QSet<QByteArray> kConversionFormats{"mp4", "3gp", "3g2"};
 
-// The endings the window names outputs with: each picks a container of one file (others pick
-// playlists with segment files, or numbered pictures).
-const QList<QByteArray> kOutputEndings{".mp4", ".3gp", ".3g2", ".avi", ".mpg", ".wmv", ".mp3"};
+// The endings the window names outputs with, and the container of one file the encoder picks
+// by each (others pick playlists with segment files, or numbered pictures).
+const QList<QPair<QByteArray, QByteArray>> kOutputEndings{
+    {".mp4", "mp4"},  {".3gp", "3gp"}, {".3g2", "3g2"}, {".avi", "avi"},
+    {".mpg", "mpeg"}, {".wmv", "asf"}, {".mp3", "mp3"}};
 
 // The filters the adaptation writes; none of them reads or writes a file.
 const QSet<QByteArray> kFilters{"scale", "pad", "setsar", "fps"};
@@ -36,16 +39,6 @@ QString text(const QByteArray& bytes)
 bool isAbsolutePath(const QByteArray& path)
 {
     return path.startsWith('/');
-}
-
-bool hasOutputEnding(const QByteArray& path)
-{
-    const QByteArray lower = path.toLower();
-    for (const QByteArray& ending : kOutputEndings) {
-        if (lower.endsWith(ending))
-            return true;
-    }
-    return false;
 }
 
 // A plain chain of the adaptation's filters, without labels, a second chain or a source.
@@ -78,6 +71,16 @@ QString optionRefusal(const EncoderOption& option, bool probe)
 
 } // namespace
 
+QByteArray containerOf(const QByteArray& output)
+{
+    const QByteArray lower = output.toLower();
+    for (const auto& [ending, container] : kOutputEndings) {
+        if (lower.endsWith(ending))
+            return container;
+    }
+    return {};
+}
+
 QString refusal(const EncoderCommand& command, bool probe)
 {
     for (const EncoderOption& option : command.inputOptions) {
@@ -89,7 +92,7 @@ QString refusal(const EncoderCommand& command, bool probe)
         return QStringLiteral("the input %1 is no absolute path").arg(text(command.input));
     if (!isAbsolutePath(command.output))
         return QStringLiteral("the output %1 is no absolute path").arg(text(command.output));
-    if (!probe && !hasOutputEnding(command.output))
+    if (!probe && containerOf(command.output).isEmpty())
         return QStringLiteral("the output %1 ends in none of the window's extensions")
             .arg(text(command.output));
     for (const EncoderOption& option : command.outputOptions) {

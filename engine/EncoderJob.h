@@ -45,6 +45,9 @@ public:
         // Where the output is put once it passed its check, when the command writes a
         // temporary file first: it must be as fit for an output as the command's own.
         QString placedOutput = {};
+        // The claimed output, open for writing: the encoder writes through it, never by the
+        // command's output name, which only shows it. -1: the encoder writes that name.
+        int outputDescriptor = -1;
         // What the encoder offers, when the caller knows it: it is then not asked.
         std::optional<QSet<QByteArray>> encoders = {};
     };
@@ -102,6 +105,7 @@ private:
     void onPrepared(const OptionAdaptation::Adapted& adapted);
     void onRunnerFinished();
     QString outputPath() const;
+    QByteArray outputDescriptorPath() const;
     QString failureReason(RunOutcome outcome, const QString& summary,
                           const QString& measured) const;
 
