@@ -1,5 +1,7 @@
 #include "engine/CommandRules.h"
 
+#include "engine/OptionBounds.h"
+
 #include <QPair>
 #include <QSet>
 
@@ -50,6 +52,8 @@ QString filterRefusal(const QByteArray& chain)
         const QByteArray name = filter.left(filter.indexOf('=')).trimmed();
         if (!kFilters.contains(name))
             return QStringLiteral("the video filter %1 is none the engine writes").arg(text(name));
+        if (const QString why = OptionBounds::filterRefusal(filter); !why.isEmpty())
+            return why;
     }
     return {};
 }
@@ -66,7 +70,7 @@ QString optionRefusal(const EncoderOption& option, bool probe)
                  probe ? QStringLiteral("probes") : QStringLiteral("conversions"));
     if (option.name == "-vf")
         return filterRefusal(option.value);
-    return {};
+    return OptionBounds::refusal(option);
 }
 
 } // namespace
