@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -32,16 +36,32 @@ EncoderJob::EncoderJob(QObject* parent) : QObject(parent)
     connect(&m_runner, &EncoderRunner::finished, this, &EncoderJob::onRunnerFinished);
 }
 
+EncoderJob::~EncoderJob()
+{
+    if (m_output >= 0)
+        ::close(m_output);
+}
+
 QString EncoderJob::start(const Setup& setup, OpenedFile encoder)
 {
     m_setup = setup;
     if (const QString problem = openFiles(std::move(encoder)); !problem.isEmpty())
         return problem;
-    // Written through a descriptor, the output has no name the encoder could pick its
-    // container by.
-    if (m_setup.outputDescriptor >= 0 && !m_setup.command.outputOptions.has("-f") &&
-        CommandRules::containerOf(m_setup.command.output).isEmpty())
-        return QStringLiteral("the output %1 names no container").arg(outputPath());
+    if (m_setup.outputDescriptor >= 0) {
+        // Written through a descriptor, the output has no name the encoder could pick its
+        // container by.
+        if (!m_setup.command.outputOptions.has("-f") &&
+            CommandRules::containerOf(m_setup.command.output).isEmpty())
+            return QStringLiteral("the output %1 names no container").arg(outputPath());
+        if (m_output >= 0)
+            ::close(m_output);
+        m_output =
+            ::open(("/proc/self/fd/" + QByteArray::number(m_setup.outputDescriptor)).constData(),
+                   O_RDWR | O_CLOEXEC);
+        if (m_output < 0)
+            return FailureReason::systemError(errno, outputPath());
+        m_setup.outputDescriptor = m_output;
+    }
     for (const QString& output : {outputPath(), m_setup.placedOutput}) {
         if (output.isEmpty())
             continue;

@@ -63,6 +63,7 @@ public:
     };
 
     explicit EncoderJob(QObject* parent = nullptr);
+    ~EncoderJob() override;
 
     // Checks the encoder (a regular file of this user that nobody else may change), opens
     // the source and checks the output. Returns why the job may not run, and then nothing
@@ -112,6 +113,9 @@ private:
     Setup m_setup;
     OpenedFile m_encoderFile;
     OpenedFile m_source;
+    // The claimed output opened anew for the encoder: it never holds the claim's own open
+    // file, and with it the claim's lock, which must go with the claim's holder.
+    int m_output = -1;
     OptionAdaptation::Adapted m_adapted;
     QStringList m_arguments;
     bool m_stopRequested = false;
