@@ -159,8 +159,10 @@ void FileJob::startConversion(const QList<QByteArray>& options)
                             !m_context.printOnly};
     // The user knows the output by its own name, not by its claim's.
     setup.encoders = m_context.encoders;
-    if (m_claim)
+    if (m_claim) {
         setup.userNames.append({m_claim->temporaryPath(), m_output});
+        setup.outputDescriptor = m_claim->descriptor();
+    }
     m_phase = Phase::Converting;
     if (!m_context.printOnly)
         Q_EMIT progressed();
@@ -187,7 +189,7 @@ void FileJob::onConverted()
     if (conversion.outcome != RunOutcome::Succeeded)
         return finish(FileResult::Status::Failed, conversion.reason);
     m_position = m_length;
-    startChecking(m_claim->temporaryPath());
+    startChecking(m_claim->temporaryPath(), m_claim->descriptor());
 }
 
 void FileJob::onCopied()
@@ -203,11 +205,11 @@ void FileJob::onCopied()
     endCheck(outputProblem(source, m_copy.outputFacts(), expectedSeconds(source), true));
 }
 
-void FileJob::startChecking(const QString& output)
+void FileJob::startChecking(const QString& output, int descriptor)
 {
     m_phase = Phase::Checking;
     m_outputReading.start(*m_context.reader, ReaderMessages::Work::Read, output, m_output,
-                          MediaReading::kBoundMs);
+                          MediaReading::kBoundMs, descriptor);
 }
 
 void FileJob::checkPrinted()

@@ -121,7 +121,8 @@ private:
     void startConversion(const QList<QByteArray>& options);
     void onConverted();
     void onCopied();
-    void startChecking(const QString& output);
+    // descriptor: the claim's file, read in place of output's name; -1: the name.
+    void startChecking(const QString& output, int descriptor = -1);
     // Checks, without making anything, an output that printed commands made.
     void checkPrinted();
     void onOutputRead();

@@ -23,7 +23,8 @@ public:
     ~MediaReading() override;
 
     // name: the file as the user knows it, for a reason. passed: the output's descriptor of
-    // a copy. finished() follows from the event loop.
+    // a copy, or of a read-through of the output, which then reads it rather than path. finished()
+    // follows from the event loop.
     void start(ReaderLink& reader, ReaderMessages::Work work, const QString& path,
                const QString& name, int boundMs, int passed = -1);
     // finished() follows.

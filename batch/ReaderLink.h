@@ -24,7 +24,7 @@ public:
     ~ReaderLink() override;
 
     // The reply comes from the event loop, never from within ask(). passed: a descriptor
-    // the reader gets a copy of (a copy's output), or -1.
+    // the reader gets a copy of (a copy's output, an output read through), or -1.
     quint32 ask(ReaderMessages::Work work, const QByteArray& path, int boundMs, Reply reply,
                 int passed = -1);
     // The reading ends at once; its reply says Cancelled.

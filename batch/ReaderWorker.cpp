@@ -104,9 +104,12 @@ void answer(int socket, const Answer& a)
     av_log_set_level(AV_LOG_QUIET);
     MediaReader::Outcome outcome;
     // By its bytes, as the folder walk found it, for reading only; without waiting on a
-    // pipe's writer, since only a regular file is read.
-    const int source =
-        ::open(request.path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // pipe's writer, since only a regular file is read. An output being checked is read
+    // through its claim's file, whatever its name holds meanwhile.
+    const QByteArray path = request.work == Work::Read && output >= 0
+                                ? "/proc/self/fd/" + QByteArray::number(output)
+                                : request.path;
+    const int source = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat st = {};
     if (source < 0) {
         writeAll(answerPipe, 'o' + QByteArray::number(errno));

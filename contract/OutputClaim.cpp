@@ -66,6 +66,23 @@ bool sameFile(int descriptor, const QString& path)
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether name in folder is the file open as descriptor.
+bool sameFileIn(int descriptor, int folder, const QByteArray& name)
+{
+    struct stat opened {
+    };
+    struct stat named {
+    };
+    return ::fstat(descriptor, &opened) == 0 &&
+           ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(opened, named);
+}
+
 // A plain file at path, opened without side effects (no device, pipe or link is opened).
 int openPlainFile(const QString& path)
 {
@@ -231,12 +248,21 @@ bool OutputClaim::take(const QString& output, std::optional<SeenFile> seen, QStr
         return false;
     }
     const QString temporary = temporaryPathOf(output);
+    // The folder the claim is made in, held: the claim is removed from it and only from it,
+    // whatever takes the folder's name meanwhile.
+    const QString folderPath = QFileInfo(temporary).path();
+    const int folder = ::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        *why = FailureReason::systemError(errno, output);
+        return false;
+    }
     // The claim appears under its name already locked: made and locked under a random name,
     // then linked, which fails when the name exists.
     QString scratch;
     const int descriptor = lockedScratchFile(temporary, &scratch);
     if (descriptor < 0) {
         *why = FailureReason::systemError(errno, output);
+        ::close(folder);
         return false;
     }
     bool linked = false;
@@ -248,15 +274,27 @@ bool OutputClaim::take(const QString& output, std::optional<SeenFile> seen, QStr
             break;
     }
     ::unlink(encoded(scratch).constData());
-    if (!linked) {
-        ::close(descriptor);
+    const QByteArray name = encoded(QFileInfo(temporary).fileName());
+    if (linked && !sameFileIn(descriptor, folder, name)) {
+        // The name led elsewhere by the time it was linked: nothing is written there.
+        if (sameFile(descriptor, temporary))
+            ::unlink(encoded(temporary).constData());
+        linked = false;
+        *why = folderMoved(folderPath);
+    } else if (!linked) {
         *why = error == EEXIST ? QStringLiteral("%1 is being written by another run").arg(output)
                                : FailureReason::systemError(error, output);
+    }
+    if (!linked) {
+        ::close(descriptor);
+        ::close(folder);
         return false;
     }
     m_output = output;
     m_temporary = temporary;
     m_descriptor = descriptor;
+    m_folder = folder;
+    m_name = name;
     m_seen = seen;
     m_placed.clear();
     m_around.clear();
@@ -266,13 +304,37 @@ bool OutputClaim::take(const QString& output, std::optional<SeenFile> seen, QStr
 
 bool OutputClaim::isStillOurs() const
 {
-    return holds() && m_placed.isEmpty() && sameFile(m_descriptor, m_temporary);
+    return holds() && m_placed.isEmpty() && sameFileIn(m_descriptor, m_folder, m_name);
+}
+
+// Whether the folder's name still leads to the folder the claim was made in.
+bool OutputClaim::isFolderInPlace() const
+{
+    struct stat held {
+    };
+    struct stat named {
+    };
+    return ::fstat(m_folder, &held) == 0 &&
+           ::stat(encoded(QFileInfo(m_temporary).path()).constData(), &named) == 0 &&
+           sameFile(held, named);
+}
+
+QString OutputClaim::folderMoved(const QString& folder)
+{
+    return QStringLiteral("the output folder %1 was moved or replaced while the output was "
+                          "being written; nothing was kept")
+        .arg(folder);
 }
 
 bool OutputClaim::place(QString* why)
 {
     if (!isStillOurs()) {
         *why = QStringLiteral("the file being written, %1, was moved or replaced").arg(m_temporary);
+        release();
+        return false;
+    }
+    if (!isFolderInPlace()) {
+        *why = folderMoved(QFileInfo(m_temporary).path());
         release();
         return false;
     }
@@ -394,8 +456,10 @@ void OutputClaim::release()
 {
     if (!holds())
         return;
-    if (m_placed.isEmpty() && isStillOurs())
-        ::unlink(encoded(m_temporary).constData());
+    if (isStillOurs())
+        ::unlinkat(m_folder, m_name.constData(), 0);
     ::close(m_descriptor);
     m_descriptor = -1;
+    ::close(m_folder);
+    m_folder = -1;
 }

@@ -23,8 +23,8 @@ struct SeenFile {
 };
 
 // A run's hold on an output name while it writes the output. The output is written under a
-// hidden temporary name beside it (".<name>.partial<extension>": the extension stays, so the
-// encoder still chooses its container by it), made exclusively and locked as long as the claim
+// hidden temporary name beside it (".<name>.partial<extension>": the extension stays, so a
+// printed command's encoder still chooses its container by it), made exclusively and locked as long as the claim
 // lives, and put under its own name only once it passed its check: a half-written file never
 // carries the name, and two runs never write, or report, one file. A temporary file that no
 // live run holds is what a killed run left; the next claim of that name removes it.
@@ -90,6 +90,8 @@ private:
     Put exchangeWith(const QString& path, const SeenFile& seen, int* error);
     Put moveAsideAndPut(const QString& path, const SeenFile& seen, int* error);
     Put putWhereFree(const QString& path, int* error);
+    bool isFolderInPlace() const;
+    static QString folderMoved(const QString& folder);
 
     QString m_output;
     QString m_temporary;
@@ -98,4 +100,6 @@ private:
     int m_placedNumber = 0;
     std::optional<SeenFile> m_seen;
     int m_descriptor = -1;
+    int m_folder = -1; // the folder the temporary file was made in
+    QByteArray m_name; // the temporary file's name in it
 };

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/CommandRules.h"
 
+#include "engine/OptionBounds.h"
+
+#include <QPair>
 #include <QSet>
 
 namespace CommandRules
@@ -23,9 +26,11 @@ const QSet<QByteArray> kOutputOptions{
 // Containers of one file each.
 const QSet<QByteArray> kConversionFormats{"mp4", "3gp", "3g2"};
 
-// The endings the window names outputs with: each picks a container of one file (others pick
-// playlists with segment files, or numbered pictures).
-const QList<QByteArray> kOutputEndings{".mp4", ".3gp", ".3g2", ".avi", ".mpg", ".wmv", ".mp3"};
+// The endings the window names outputs with, and the container of one file the encoder picks
+// by each (others pick playlists with segment files, or numbered pictures).
+const QList<QPair<QByteArray, QByteArray>> kOutputEndings{
+    {".mp4", "mp4"},  {".3gp", "3gp"}, {".3g2", "3g2"}, {".avi", "avi"},
+    {".mpg", "mpeg"}, {".wmv", "asf"}, {".mp3", "mp3"}};
 
 // The filters the adaptation writes; none of them reads or writes a file.
 const QSet<QByteArray> kFilters{"scale", "pad", "setsar", "fps"};
@@ -40,16 +45,6 @@ bool isAbsolutePath(const QByteArray& path)
     return path.startsWith('/');
 }
 
-bool hasOutputEnding(const QByteArray& path)
-{
-    const QByteArray lower = path.toLower();
-    for (const QByteArray& ending : kOutputEndings) {
-        if (lower.endsWith(ending))
-            return true;
-    }
-    return false;
-}
-
 // A plain chain of the adaptation's filters, without labels, a second chain or a source.
 QString filterRefusal(const QByteArray& chain)
 {
@@ -59,6 +54,8 @@ QString filterRefusal(const QByteArray& chain)
         const QByteArray name = filter.left(filter.indexOf('=')).trimmed();
         if (!kFilters.contains(name))
             return QStringLiteral("the video filter %1 is none the engine writes").arg(text(name));
+        if (const QString why = OptionBounds::filterRefusal(filter); !why.isEmpty())
+            return why;
     }
     return {};
 }
@@ -75,10 +72,20 @@ QString optionRefusal(const EncoderOption& option, bool probe)
                  probe ? QStringLiteral("probes") : QStringLiteral("conversions"));
     if (option.name == "-vf")
         return filterRefusal(option.value);
-    return {};
+    return OptionBounds::refusal(option);
 }
 
 } // namespace
+
+QByteArray containerOf(const QByteArray& output)
+{
+    const QByteArray lower = output.toLower();
+    for (const auto& [ending, container] : kOutputEndings) {
+        if (lower.endsWith(ending))
+            return container;
+    }
+    return {};
+}
 
 QString refusal(const EncoderCommand& command, bool probe)
 {
@@ -91,7 +98,7 @@ QString refusal(const EncoderCommand& command, bool probe)
         return QStringLiteral("the input %1 is no absolute path").arg(text(command.input));
     if (!isAbsolutePath(command.output))
         return QStringLiteral("the output %1 is no absolute path").arg(text(command.output));
-    if (!probe && !hasOutputEnding(command.output))
+    if (!probe && containerOf(command.output).isEmpty())
         return QStringLiteral("the output %1 ends in none of the window's extensions")
             .arg(text(command.output));
     for (const EncoderOption& option : command.outputOptions) {

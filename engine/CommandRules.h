@@ -13,6 +13,10 @@
 namespace CommandRules
 {
 
+// The container the encoder picks by an output's ending, for the endings the window names
+// outputs with; empty for any other.
+QByteArray containerOf(const QByteArray& output);
+
 // Why the command is not of that kind, in one line; empty when it is.
 QString refusal(const EncoderCommand& command, bool probe);
 

@@ -3,6 +3,7 @@
 #include "engine/EncoderChild.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <csignal>
 #include <fcntl.h>
@@ -11,17 +12,21 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace EncoderChild
 {
 namespace
 {
 
-// The argument vector, made before the fork: the child may not allocate.
+// The encoder's whole environment. Nothing of the caller's reaches it: variables it reads
+// would otherwise write files (FFREPORT), change its log lines the engine reads (AV_LOG_*) or
+// load other code (LD_*). The C locale keeps its numbers as the engine reads them.
+const char* const kEnvironment[] = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+
+// The argument vector and the environment, made before the fork: the child may not allocate.
 struct ArgumentVector {
     std::vector<QByteArray> words;
     std::vector<char*> pointers;
+    std::vector<char*> environment;
 };
 
 std::shared_ptr<ArgumentVector> argumentVector(const QByteArray& name, const QStringList& arguments)
@@ -33,14 +38,19 @@ std::shared_ptr<ArgumentVector> argumentVector(const QByteArray& name, const QSt
     for (QByteArray& word : argv->words)
         argv->pointers.push_back(word.data());
     argv->pointers.push_back(nullptr);
+    for (const char* variable : kEnvironment)
+        argv->environment.push_back(const_cast<char*>(variable));
+    argv->environment.push_back(nullptr);
     return argv;
 }
 
 // Runs in the child between fork and exec: system calls only. The child shares the engine's
 // memory until the exec (Qt starts it as vfork does), so this frame must leave nothing in it:
 // an address-checking build would otherwise mark part of the engine's stack as unusable.
-__attribute__((no_sanitize("address"))) void
-becomeEncoder(pid_t engine, const std::vector<int>& passed, int descriptor, char* const* argv)
+__attribute__((no_sanitize("address"))) void becomeEncoder(pid_t engine,
+                                                           const std::vector<int>& passed,
+                                                           int descriptor, char* const* argv,
+                                                           char* const* environment)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The engine may have died before the line above took hold.
@@ -55,7 +65,7 @@ becomeEncoder(pid_t engine, const std::vector<int>& passed, int descriptor, char
     sigaddset(&ending, SIGTERM);
     sigaddset(&ending, SIGHUP);
     ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
-    ::fexecve(descriptor, argv, environ);
+    ::fexecve(descriptor, argv, environment);
     // Not started: the process's own start by the descriptor's name fails alike and reports
     // why.
 }
@@ -70,8 +80,15 @@ void start(QProcess& process, const Program& program, const QStringList& argumen
     const int descriptor = program.descriptor;
     const std::shared_ptr<ArgumentVector> argv = argumentVector(program.name, arguments);
     process.setChildProcessModifier([engine, passed, descriptor, argv] {
-        becomeEncoder(engine, passed, descriptor, argv->pointers.data());
+        becomeEncoder(engine, passed, descriptor, argv->pointers.data(), argv->environment.data());
     });
+    QProcessEnvironment environment;
+    for (const char* variable : kEnvironment) {
+        const QString text = QString::fromLatin1(variable);
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        environment.insert(text.left(equals), text.mid(equals + 1));
+    }
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral("/proc/self/fd/%1").arg(descriptor), arguments,
                   QIODevice::ReadOnly);
 }

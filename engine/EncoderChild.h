@@ -22,7 +22,7 @@ struct Program {
 // Starts program in process with the arguments, so that the kernel kills it when the engine
 // ends, however the engine ends (a child whose engine is gone before that holds does not start
 // at all), and keeps the given descriptors open in it, so it can open them by their
-// /proc/self/fd names.
+// /proc/self/fd names. It gets a fixed environment of its own, none of the caller's.
 void start(QProcess& process, const Program& program, const QStringList& arguments,
            const QList<int>& passedDescriptors);
 

@@ -5,6 +5,7 @@
 #include "contract/FailureReason.h"
 #include "contract/FileTrust.h"
 #include "engine/BitmapCheck.h"
+#include "engine/CommandRules.h"
 #include "engine/OutputRules.h"
 #include "engine/SealedProgram.h"
 #include "engine/SourceMemory.h"
@@ -12,6 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -33,11 +38,32 @@ EncoderJob::EncoderJob(QObject* parent) : QObject(parent)
     connect(&m_runner, &EncoderRunner::finished, this, &EncoderJob::onRunnerFinished);
 }
 
+EncoderJob::~EncoderJob()
+{
+    if (m_output >= 0)
+        ::close(m_output);
+}
+
 QString EncoderJob::start(const Setup& setup, OpenedFile encoder)
 {
     m_setup = setup;
     if (const QString problem = openFiles(std::move(encoder)); !problem.isEmpty())
         return problem;
+    if (m_setup.outputDescriptor >= 0) {
+        // Written through a descriptor, the output has no name the encoder could pick its
+        // container by.
+        if (!m_setup.command.outputOptions.has("-f") &&
+            CommandRules::containerOf(m_setup.command.output).isEmpty())
+            return QStringLiteral("the output %1 names no container").arg(outputPath());
+        if (m_output >= 0)
+            ::close(m_output);
+        m_output =
+            ::open(("/proc/self/fd/" + QByteArray::number(m_setup.outputDescriptor)).constData(),
+                   O_RDWR | O_CLOEXEC);
+        if (m_output < 0)
+            return FailureReason::systemError(errno, outputPath());
+        m_setup.outputDescriptor = m_output;
+    }
     for (const QString& output : {outputPath(), m_setup.placedOutput}) {
         if (output.isEmpty())
             continue;
@@ -133,14 +159,22 @@ void EncoderJob::onPrepared(const OptionAdaptation::Adapted& adapted)
         head << QStringLiteral("-progress") << QStringLiteral("pipe:1")
              << QStringLiteral("-nostats");
     }
-    m_arguments = head + texts(adapted.command.arguments());
     EncoderCommand runForm = adapted.command;
+    if (m_setup.outputDescriptor >= 0 && !runForm.outputOptions.has("-f"))
+        runForm.outputOptions.append({"-f", CommandRules::containerOf(runForm.output)});
+    m_arguments = head + texts(runForm.arguments());
     runForm.input = m_source.descriptorPath();
+    if (m_setup.outputDescriptor >= 0)
+        runForm.output = outputDescriptorPath();
     EncoderRunner::Job job;
     job.program = program();
     job.arguments = head + texts(runForm.arguments());
     job.outputPath = outputPath();
+    job.outputDescriptor = m_setup.outputDescriptor;
     job.passedDescriptors = passedDescriptors();
+    // Only the run that writes the output gets it.
+    if (m_setup.outputDescriptor >= 0)
+        job.passedDescriptors << m_setup.outputDescriptor;
     job.timeBoundMs = m_setup.timeBoundMs;
     m_encoderStarted = true;
     m_runner.start(job);
@@ -178,12 +212,22 @@ QString EncoderJob::outputPath() const
     return QFile::decodeName(m_setup.command.output);
 }
 
+QByteArray EncoderJob::outputDescriptorPath() const
+{
+    return m_setup.outputDescriptor < 0
+               ? QByteArray()
+               : "/proc/self/fd/" + QByteArray::number(m_setup.outputDescriptor);
+}
+
 QList<QByteArray> EncoderJob::encoderLines() const
 {
     QList<QByteArray> lines = m_runner.report().lastLines();
     const QByteArray descriptorName = m_source.descriptorPath();
-    for (QByteArray& line : lines)
+    for (QByteArray& line : lines) {
         line.replace(descriptorName, m_setup.command.input);
+        if (m_setup.outputDescriptor >= 0)
+            line.replace(outputDescriptorPath(), m_setup.command.output);
+    }
     return lines;
 }
 
@@ -204,7 +248,10 @@ QString EncoderJob::failureReason(RunOutcome outcome, const QString& summary,
     facts.encoderWord = m_runner.report().lastWord().text();
     facts.outputPath = outputPath();
     facts.sourcePath = sourcePath();
-    facts.names = m_setup.userNames;
+    // The output's descriptor by the command's name for it, then that by the user's.
+    if (m_setup.outputDescriptor >= 0)
+        facts.names.append({QString::fromLatin1(outputDescriptorPath()), outputPath()});
+    facts.names.append(m_setup.userNames);
     facts.names.append({QString::fromLatin1(m_source.descriptorPath()), sourcePath()});
     // A probe's picture is the engine's own business; only a conversion's output is the user's.
     if (m_setup.kind == Kind::Conversion && outcome != RunOutcome::NotStarted &&

@@ -47,6 +47,9 @@ public:
         // Where the output is put once it passed its check, when the command writes a
         // temporary file first: it must be as fit for an output as the command's own.
         QString placedOutput = {};
+        // The claimed output, open for writing: the encoder writes through it, never by the
+        // command's output name, which only shows it. -1: the encoder writes that name.
+        int outputDescriptor = -1;
         // What the encoder offers, when the caller knows it: it is then not asked.
         std::optional<QSet<QByteArray>> encoders = {};
     };
@@ -62,6 +65,7 @@ public:
     };
 
     explicit EncoderJob(QObject* parent = nullptr);
+    ~EncoderJob() override;
 
     // Checks the encoder (a regular file of this user that nobody else may change), opens
     // the source and checks the output. Returns why the job may not run, and then nothing
@@ -104,12 +108,16 @@ private:
     void onPrepared(const OptionAdaptation::Adapted& adapted);
     void onRunnerFinished();
     QString outputPath() const;
+    QByteArray outputDescriptorPath() const;
     QString failureReason(RunOutcome outcome, const QString& summary,
                           const QString& measured) const;
 
     Setup m_setup;
     OpenedFile m_encoderFile;
     OpenedFile m_source;
+    // The claimed output opened anew for the encoder: it never holds the claim's own open
+    // file, and with it the claim's lock, which must go with the claim's holder.
+    int m_output = -1;
     OptionAdaptation::Adapted m_adapted;
     QStringList m_arguments;
     bool m_stopRequested = false;

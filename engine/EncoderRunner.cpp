@@ -75,8 +75,12 @@ RunFacts EncoderRunner::facts() const
     f.outputWriteFailed = m_report.lastWord().outputWriteFailed();
     f.stopRequested = m_stopRequested;
     f.timedOut = m_timedOut;
-    const QFileInfo output(m_job.outputPath);
-    f.outputBytes = output.isFile() ? output.size() : -1;
+    if (struct stat st{}; m_job.outputDescriptor >= 0) {
+        f.outputBytes = ::fstat(m_job.outputDescriptor, &st) == 0 ? st.st_size : -1;
+    } else {
+        const QFileInfo output(m_job.outputPath);
+        f.outputBytes = output.isFile() ? output.size() : -1;
+    }
     if (const auto us = m_progress.outTimeUs())
         f.outputSeconds = double(*us) / 1e6;
     return f;
@@ -123,7 +127,8 @@ void EncoderRunner::finish()
     m_boundTimer.stop();
     // A partial output would look like a finished file; a file that was there before this
     // run is not the engine's to remove.
-    if ((m_stopRequested || m_timedOut) && !m_outputExisted && QFileInfo(m_job.outputPath).isFile())
+    if ((m_stopRequested || m_timedOut) && m_job.outputDescriptor < 0 && !m_outputExisted &&
+        QFileInfo(m_job.outputPath).isFile())
         QFile::remove(m_job.outputPath);
     Q_EMIT finished();
 }

@@ -29,6 +29,9 @@ public:
         QString outputPath;
         QList<int> passedDescriptors; // what the encoder opens by /proc/self/fd names
         int timeBoundMs = 0;          // 0: none
+        // The output's file when the encoder writes through it (one of the passed
+        // descriptors): measured by it, and left to its owner to remove; -1: the path.
+        int outputDescriptor = -1;
     };
 
     explicit EncoderRunner(QObject* parent = nullptr);

@@ -93,6 +93,9 @@ QString EngineSession::claimOutput(EncoderJob::Setup* setup)
     if (!m_claim.take(output, &why))
         return why;
     setup->command.output = QFile::encodeName(m_claim.temporaryPath());
+    // Written through the claim's own file: no name swapped in the folder meanwhile can take
+    // the write elsewhere.
+    setup->outputDescriptor = m_claim.descriptor();
     setup->userNames.append({m_claim.temporaryPath(), output});
     setup->placedOutput = output;
     return {};

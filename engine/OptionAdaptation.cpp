@@ -21,7 +21,7 @@ const QList<QByteArray> kVideoFilterOptions{"-vf", "-filter:v"};
 const QSet<QByteArray> kEvenSizeCodecs{"libx264", "libxvid",    "wmv1",
                                        "wmv2",    "mpeg1video", "mpeg2video"};
 
-const QByteArray kEvenScale = "scale=trunc(iw/2)*2:trunc(ih/2)*2";
+const QByteArray kEvenScale = QByteArray("scale=") + kEvenScaleSize;
 
 bool isNumber(const QByteArray& text)
 {

@@ -40,6 +40,9 @@ struct Adapted {
     bool needsSource = false;
 };
 
+// The scale filter's size that makes the source's own frame size even.
+inline constexpr char kEvenScaleSize[] = "trunc(iw/2)*2:trunc(ih/2)*2";
+
 // True when adapting depends on the encoder's list of codecs.
 bool needsEncoderList(const EncoderCommand& command);
 

@@ -16,6 +16,9 @@
 #include <QLocalSocket>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -223,7 +226,39 @@ QList<qint64> processesMentioning(const QString& text)
 
 QList<qint64> encodersWriting(const QString& output)
 {
-    return processesMentioning(OutputClaim::temporaryPathOf(output));
+    struct stat claimed {
+    };
+    if (::stat(QFile::encodeName(OutputClaim::temporaryPathOf(output)).constData(), &claimed) != 0)
+        return {};
+    // The encoder opens its output for writing only; the run holding the claim has it open for
+    // reading and writing.
+    QList<qint64> pids;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(entry);
+        for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+            struct stat opened {
+            };
+            if (::stat(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), &opened) != 0 ||
+                opened.st_dev != claimed.st_dev || opened.st_ino != claimed.st_ino)
+                continue;
+            QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(entry, fd));
+            const QByteArray text = info.open(QIODevice::ReadOnly) ? info.readAll() : QByteArray();
+            const qsizetype at = text.indexOf("flags:");
+            bool ok = false;
+            const int flags =
+                at < 0 ? 0
+                       : text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().toInt(&ok, 8);
+            if (ok && (flags & O_ACCMODE) == O_WRONLY) {
+                pids.append(pid);
+                break;
+            }
+        }
+    }
+    return pids;
 }
 
 bool outputLeft(const QString& output)

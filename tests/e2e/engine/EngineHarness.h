@@ -80,7 +80,7 @@ QByteArray command(const QString& encoder, const QByteArray& rest);
 QByteArray quoted(const QString& path);
 // Pids of live processes whose command line mentions text.
 QList<qint64> processesMentioning(const QString& text);
-// Pids of live encoders writing a conversion's output: under its claimed name.
+// Pids of live encoders writing a conversion's output: its claimed file, open for writing.
 QList<qint64> encodersWriting(const QString& output);
 // Whether anything of a conversion's output is on disk: under its name or its claimed one.
 bool outputLeft(const QString& output);

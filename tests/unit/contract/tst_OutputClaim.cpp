@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <unistd.h>
+
 // A run's hold on an output name: written under a hidden name that keeps the extension, held
 // against every other run while it lives, put in place whole or not at all.
 class TestOutputClaim : public QObject
@@ -293,6 +295,32 @@ private Q_SLOTS:
         QVERIFY2(why.contains("was moved or replaced"), qPrintable(why));
         QVERIFY(!QFile::exists(output()));
         QCOMPARE(read(temporary), QByteArray("someone else's"));
+    }
+
+    // The output folder moved away and a link to another folder put at its name: nothing is
+    // placed through the link, and the claim goes from the folder it was made in.
+    void swappedFolderIsNotPlaced()
+    {
+        const QString moved = folder() + QStringLiteral(".moved");
+        const QString elsewhere = m_sandbox.root() + QStringLiteral("/elsewhere");
+        QDir(moved).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        QVERIFY(QDir().mkpath(elsewhere));
+        OutputClaim claim;
+        QString why;
+        QVERIFY(claim.take(output(), &why));
+        QCOMPARE(::write(claim.descriptor(), "whole", 5), 5);
+        QVERIFY(QDir().rename(folder(), moved));
+        QVERIFY(QFile::link(elsewhere, folder()));
+        QVERIFY(!claim.place(&why));
+        QVERIFY2(why.contains("the output folder " + folder() + " was moved or replaced"),
+                 qPrintable(why));
+        QVERIFY(!claim.holds());
+        QCOMPARE(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(QFile::remove(folder()));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "profiles/CommandBuilders.h"
 #include "profiles/ConversionSettings.h"
 #include "profiles/JobRow.h"
+#include "profiles/ProfileCatalogue.h"
 #include "run/ProbeCommand.h"
 #include "tests/support/TestSandbox.h"
 
@@ -60,9 +61,32 @@ private Q_SLOTS:
                                       QStringLiteral("/p/3.bmp")),
                          true),
                  QString());
+        // At their largest: a custom size, the top bitrate of each list.
+        for (int type = 0; type < 6; ++type) {
+            for (const char* bitrate : {"380 kbits/s", "2250 kbits/s", "8000 kbits/s"}) {
+                const ConversionSettings settings{type,
+                                                  0,
+                                                  ProfileCatalogue::CustomSize,
+                                                  QStringLiteral("2499"),
+                                                  QStringLiteral("1999"),
+                                                  QLatin1String(bitrate),
+                                                  1};
+                static const char* const kEndings[] = {".avi", ".mpg", ".wmv",
+                                                       ".mp3", ".mp4", ".3gp"};
+                const QByteArray text = buildConversionCommand(
+                    settings, trimmed, QStringLiteral("/d/mp22.dll"), QStringLiteral("/v/a.flv"),
+                    QStringLiteral("/o/a") + QLatin1String(kEndings[type]));
+                if (!text.isEmpty())
+                    QVERIFY2(verdict(text, false).isEmpty(), text.constData());
+            }
+        }
         // What the engine's adaptation writes passes too.
         QCOMPARE(verdict(kHead + "-vcodec mpeg4 -vtag xvid -profile:v main -pix_fmt yuv420p -vf "
                                  "fps=30,scale=320:180,pad=320:240:0:30,setsar=1 \"/o/a.mp4\"",
+                         false),
+                 QString());
+        QCOMPARE(verdict(kHead + "-vcodec mpeg1video -r 60000/1001 -vf "
+                                 "scale=trunc(iw/2)*2:trunc(ih/2)*2 -threads 4 \"/o/a.mpg\"",
                          false),
                  QString());
     }
@@ -117,6 +141,72 @@ private Q_SLOTS:
         QTest::newRow("a probe in another container")
             << QByteArray("\"/d/mp22.dll\" -i \"/v/a.flv\" -y -f avi -t 0.001 \"/p/3.bmp\"") << true
             << "the container avi is none the window's probes use";
+        // Values past what any profile gives, which would run without a bound.
+        const QString past = QStringLiteral("%1 is past what the window's commands write (%2)");
+        const QString unreadable = QStringLiteral("%1 has no value the engine can read");
+        QTest::newRow("threads past the bound")
+            << kHead + "-threads 100000 -vn \"/o/a.mp3\"" << false
+            << past.arg(QStringLiteral("the option -threads 100000"), QStringLiteral("at most 16"));
+        QTest::newRow("negative threads")
+            << kHead + "-threads -1 -vn \"/o/a.mp3\"" << false
+            << unreadable.arg(QStringLiteral("the option -threads -1"));
+        QTest::newRow("frame rate filter past the bound")
+            << kHead + "-vf fps=100000 \"/o/a.avi\"" << false
+            << past.arg(QStringLiteral("the video filter fps=100000"),
+                        QStringLiteral("at most 60 frames a second"));
+        QTest::newRow("frame rate filter as a large fraction")
+            << kHead + "-vf scale=320:240,fps=600000/1001 \"/o/a.avi\"" << false
+            << past.arg(QStringLiteral("the video filter fps=600000/1001"),
+                        QStringLiteral("at most 60 frames a second"));
+        QTest::newRow("frame rate past the bound")
+            << kHead + "-r 1000 \"/o/a.avi\"" << false
+            << past.arg(QStringLiteral("the option -r 1000"),
+                        QStringLiteral("at most 60 frames a second"));
+        QTest::newRow("no frame rate") << kHead + "-r 0 \"/o/a.avi\"" << false
+                                       << unreadable.arg(QStringLiteral("the option -r 0"));
+        QTest::newRow("frame size past the bound")
+            << kHead + "-s 100000x100000 \"/o/a.avi\"" << false
+            << past.arg(QStringLiteral("the option -s 100000x100000"),
+                        QStringLiteral("at most 2500x2000"));
+        QTest::newRow("frame size past the int range")
+            << kHead + "-s 1x2147483648 \"/o/a.avi\"" << false
+            << unreadable.arg(QStringLiteral("the option -s 1x2147483648"));
+        QTest::newRow("scale filter past the bound")
+            << kHead + "-vf scale=30000:20000 \"/o/a.avi\"" << false
+            << past.arg(QStringLiteral("the video filter scale=30000:20000"),
+                        QStringLiteral("at most 2500x2000"));
+        QTest::newRow("scale filter by an expression")
+            << kHead + "-vf scale=iw*100:ih*100 \"/o/a.avi\"" << false
+            << unreadable.arg(QStringLiteral("the video filter scale=iw*100:ih*100"));
+        QTest::newRow("pad filter past the bound")
+            << kHead + "-vf pad=320:40000:0:0 \"/o/a.avi\"" << false
+            << past.arg(QStringLiteral("the video filter pad=320:40000:0:0"),
+                        QStringLiteral("at most 2500x2000"));
+        QTest::newRow("video bitrate past the bound")
+            << kHead + "-b 1000000k \"/o/a.avi\"" << false
+            << past.arg(QStringLiteral("the option -b 1000000k"), QStringLiteral("at most 10000k"));
+        QTest::newRow("buffer past the bound in bits")
+            << kHead + "-bufsize 20000000 \"/o/a.avi\"" << false
+            << past.arg(QStringLiteral("the option -bufsize 20000000"),
+                        QStringLiteral("at most 10000k"));
+        QTest::newRow("rate tolerance in megabits")
+            << kHead + "-bt 50M \"/o/a.avi\"" << false
+            << past.arg(QStringLiteral("the option -bt 50M"), QStringLiteral("at most 10000k"));
+        QTest::newRow("bitrate of no number")
+            << kHead + "-maxrate 1e400k \"/o/a.avi\"" << false
+            << unreadable.arg(QStringLiteral("the option -maxrate 1e400k"));
+        QTest::newRow("sound bitrate past the bound")
+            << kHead + "-vn -ab 50000k \"/o/a.mp3\"" << false
+            << past.arg(QStringLiteral("the option -ab 50000k"), QStringLiteral("at most 10000k"));
+        QTest::newRow("key frame distance past the bound")
+            << kHead + "-g 100000 \"/o/a.avi\"" << false
+            << past.arg(QStringLiteral("the option -g 100000"), QStringLiteral("at most 300"));
+        QTest::newRow("sample rate past the bound")
+            << kHead + "-vn -ar 384000 \"/o/a.mp3\"" << false
+            << past.arg(QStringLiteral("the option -ar 384000"), QStringLiteral("at most 48000"));
+        QTest::newRow("channels past the bound")
+            << kHead + "-vn -ac 64 \"/o/a.mp3\"" << false
+            << past.arg(QStringLiteral("the option -ac 64"), QStringLiteral("at most 2"));
         QTest::newRow("a probe with more options")
             << QByteArray("\"/d/mp22.dll\" -i \"/v/a.flv\" -y -f image2 -t 0.001 -r 5 \"/p/3.bmp\"")
             << true << "a probe writes one picture with -y -f image2 -t <length>";
