@@ -1,6 +1,7 @@
 #include "contract/EncoderCommand.h"
 
 #include "contract/CommandLine.h"
+#include "contract/NativeName.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ bool isOptionName(const QByteArray& word)
 
 QString text(const QByteArray& word)
 {
-    return QString::fromUtf8(word);
+    return NativeName::toText(word);
 }
 
 QByteArray bareOrQuoted(const QByteArray& word)

@@ -1,6 +1,7 @@
 #include "contract/OutputClaim.h"
 
 #include "contract/FailureReason.h"
+#include "contract/NativeName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ namespace
 
 QByteArray encoded(const QString& path)
 {
-    return QFile::encodeName(path);
+    return NativeName::toBytes(path);
 }
 
 // An open file of this user's that is a plain file.

@@ -1,5 +1,7 @@
 #include "engine/CommandRules.h"
 
+#include "contract/NativeName.h"
+
 #include <QSet>
 
 namespace CommandRules
@@ -30,7 +32,7 @@ const QSet<QByteArray> kFilters{"scale", "pad", "setsar", "fps"};
 
 QString text(const QByteArray& bytes)
 {
-    return QString::fromUtf8(bytes);
+    return NativeName::toText(bytes);
 }
 
 bool isAbsolutePath(const QByteArray& path)

@@ -1,5 +1,6 @@
 #include "engine/OptionAdaptation.h"
 
+#include "contract/NativeName.h"
 #include "engine/H264Level.h"
 #include "engine/PortableDevice.h"
 
@@ -30,7 +31,7 @@ bool isNumber(const QByteArray& text)
 
 QString text(const QByteArray& bytes)
 {
-    return QString::fromUtf8(bytes);
+    return NativeName::toText(bytes);
 }
 
 EncoderOption option(const QByteArray& name, const QByteArray& value)
