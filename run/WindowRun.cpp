@@ -3,6 +3,8 @@
 #include "contract/EngineProtocol.h"
 #include "contract/HandOff.h"
 #include "contract/LeadingNumber.h"
+#include "contract/NativeName.h"
+#include "contract/NativePath.h"
 #include "contract/OutputClaim.h"
 #include "contract/PathSeparator.h"
 #include "contract/WorkCopy.h"
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+
+#include <unistd.h>
 
 using namespace EngineProtocol;
 
@@ -164,7 +168,7 @@ void WindowRun::convertOrStop(const BatchRequest& request)
     }
     m_strOutputDir = WorkFolders::withTrailingSeparator(request.outputFolderText);
     if (m_strOutputDir == QString(QLatin1Char(kPathSeparator)) ||
-        !QFileInfo(m_strOutputDir).isDir()) {
+        !NativePath::isFolder(m_strOutputDir)) {
         Q_EMIT noticeDue(QStringLiteral("The output directory does not exists!"), kWarning,
                          Notice::Information);
         return;
@@ -197,7 +201,7 @@ void WindowRun::startJob(int row)
 {
     const QString sourcePath = m_model->source(row).path;
     const QString outputPath = outputPathFor(sourcePath);
-    QFile::remove(outputPath);
+    ::unlink(NativeName::toBytes(outputPath).constData());
     const QByteArray command = buildConversionCommand(m_settings, m_model->jobRow(row),
                                                       m_strWorkDll, sourcePath, outputPath);
     m_batch.beginJob(m_model->jobLength(row));
