@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/e2e/engine/EngineHarness.h"
+#include "tests/support/ByteArguments.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QFile>
@@ -10,10 +11,8 @@
 #include <QtTest>
 
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace EngineHarness;
 
@@ -85,27 +84,11 @@ private:
         return ::mkdir(named.constData(), 0700) == 0 ? named : QByteArray();
     }
 
-    // The program started with arguments as the bytes they are (QProcess would make them
-    // UTF-8): the child replaces itself before QProcess's own exec.
     static Run batch(const QList<QByteArray>& arguments)
     {
-        struct Argv {
-            std::vector<QByteArray> words;
-            std::vector<char*> pointers;
-        };
-        auto argv = std::make_shared<Argv>();
-        argv->words.push_back(native(qEnvironmentVariable("REEL_BIN_DIR")) + "/reelpress-batch");
-        for (const QByteArray& argument : arguments)
-            argv->words.push_back(argument);
-        for (QByteArray& word : argv->words)
-            argv->pointers.push_back(word.data());
-        argv->pointers.push_back(nullptr);
         QProcess process;
-        process.setChildProcessModifier([argv] {
-            ::execv(argv->pointers.front(), argv->pointers.data());
-            ::_exit(127);
-        });
-        process.start(QFile::decodeName(argv->words.front()), {});
+        startWithByteArguments(
+            process, native(qEnvironmentVariable("REEL_BIN_DIR")) + "/reelpress-batch", arguments);
         Run r;
         if (!process.waitForFinished(180000)) {
             process.kill();
