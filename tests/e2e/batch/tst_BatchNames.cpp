@@ -130,15 +130,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("place");
         QTest::addColumn<bool>("recursive");
         QTest::addColumn<bool>("named");
-        QTest::newRow("folder") << QByteArray() << false << false;
-        QTest::newRow("-r, in a subfolder not UTF-8") << QByteArray("/sub\xe9") << true << false;
-        QTest::newRow("named on the command line") << QByteArray() << false << true;
+        QTest::addColumn<bool>("keepTree");
+        QTest::newRow("folder") << QByteArray() << false << false << false;
+        QTest::newRow("-r, in a subfolder not UTF-8")
+            << QByteArray("/sub\xe9") << true << false << false;
+        QTest::newRow("-r --keep-tree") << QByteArray("/sub\xe9") << true << false << true;
+        QTest::newRow("named on the command line") << QByteArray() << false << true << false;
     }
     void namesConvertAsTheirBytes()
     {
         QFETCH(QByteArray, place);
         QFETCH(bool, recursive);
         QFETCH(bool, named);
+        QFETCH(bool, keepTree);
         const QByteArray top = fresh(path("names"));
         QVERIFY(!top.isEmpty());
         const QByteArray folder = top + place;
@@ -148,6 +152,8 @@ private Q_SLOTS:
         QList<QByteArray> arguments{"--json", "--type", "avi", "-o", out};
         if (recursive)
             arguments << "-r";
+        if (keepTree)
+            arguments << "--keep-tree";
         for (const Name& name : kNames) {
             QVERIFY(writeFile(folder + '/' + name.bytes + ".flv", m_clip));
             if (named)
@@ -161,14 +167,17 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains("5 files: 5 converted, 0 failed"), r.err.constData());
         const QHash<QByteArray, QJsonObject> results = resultsBySource(r.out);
         QCOMPARE(results.size(), kNames.size());
-        const QByteArray shownFolder = top + (recursive ? QByteArray("/sub\\xe9") : QByteArray());
+        const QByteArray shownPlace = recursive ? QByteArray("/sub\\xe9") : QByteArray();
+        const QByteArray outFolder = keepTree ? out + place : out;
+        const QByteArray shownOut = keepTree ? out + shownPlace : out;
         for (const Name& name : kNames) {
-            const QJsonObject result = results.value(shownFolder + '/' + name.shown + ".flv");
+            const QJsonObject result = results.value(top + shownPlace + '/' + name.shown + ".flv");
             QVERIFY2(!result.isEmpty(), name.shown.constData());
             QCOMPARE(result.value("status").toString(), QStringLiteral("converted"));
-            QCOMPARE(result.value("output").toString().toUtf8(), out + '/' + name.shown + ".avi");
+            QCOMPARE(result.value("output").toString().toUtf8(),
+                     shownOut + '/' + name.shown + ".avi");
             // The output's name holds the very bytes of its source's.
-            const QByteArray output = out + '/' + name.bytes + ".avi";
+            const QByteArray output = outFolder + '/' + name.bytes + ".avi";
             QVERIFY2(isNonEmptyFile(output), output.constData());
             const QString readable = m_sandbox.root() + "/probed.avi";
             QFile::remove(readable);
