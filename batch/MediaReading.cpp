@@ -3,7 +3,6 @@
 #include "batch/ReaderLink.h"
 #include "contract/NativeName.h"
 
-#include <QFile>
 #include <QPointer>
 
 #include <cerrno>

@@ -4,7 +4,6 @@
 #include "contract/NativeName.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 

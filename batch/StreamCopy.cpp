@@ -3,8 +3,6 @@
 #include "batch/CatalogueNames.h"
 #include "contract/NativeName.h"
 
-#include <QFile>
-
 namespace StreamCopy
 {
 namespace

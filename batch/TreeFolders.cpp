@@ -4,8 +4,6 @@
 #include "contract/NativePath.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>

@@ -2,8 +2,6 @@
 
 #include "contract/NativeName.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
