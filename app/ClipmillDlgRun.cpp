@@ -6,6 +6,7 @@
 #include "app/ClipmillDlg.h"
 
 #include "app/Shell.h"
+#include "contract/NativeName.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -57,7 +58,7 @@ void CClipmillDlg::showActivity(WindowRun::Activity activity)
 
 void CClipmillDlg::showNotice(const QString& text, const QString& caption, WindowRun::Notice notice)
 {
-    m_shell.messageBox(this, text, caption,
+    m_shell.messageBox(this, NativeName::shown(text), caption,
                        notice == WindowRun::Notice::Warning ? QMessageBox::Warning
                                                             : QMessageBox::Information,
                        QMessageBox::Ok);
@@ -65,8 +66,9 @@ void CClipmillDlg::showNotice(const QString& text, const QString& caption, Windo
 
 void CClipmillDlg::askQuestion(const QString& text, const QString& caption)
 {
-    const bool yes = m_shell.messageBox(this, text, caption, QMessageBox::Question,
-                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    const bool yes =
+        m_shell.messageBox(this, NativeName::shown(text), caption, QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     m_run->answerQuestion(yes);
 }
 

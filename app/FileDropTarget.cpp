@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FileDropTarget.h"
 
+#include "contract/NativeName.h"
+#include "contract/NativePath.h"
+
 #include <QDir>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
@@ -24,8 +26,10 @@ QStringList FileDropTarget::localFiles(const QMimeData* data)
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir())
+        // The file system's bytes, which need not be UTF-8.
+        const QString path = NativeName::toText(
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+        if (NativePath::isFolder(path))
             continue;
         paths << QDir::toNativeSeparators(path);
     }

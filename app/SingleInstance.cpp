@@ -4,6 +4,7 @@
 
 #include "app/WindowLock.h"
 #include "contract/EngineProtocol.h"
+#include "contract/NativeName.h"
 #include "contract/PeerUser.h"
 #include "contract/WorkFolders.h"
 
@@ -35,7 +36,7 @@ constexpr qsizetype kMaxLineLength = 16 * 1024;
 
 QByteArray openLine(const QString& path)
 {
-    return kOpenPrefix + QFile::encodeName(path).toPercentEncoding() + '\n';
+    return kOpenPrefix + NativeName::toBytes(path).toPercentEncoding() + '\n';
 }
 
 // The answer line, or an empty one when none came within the bound.
@@ -167,7 +168,7 @@ void SingleInstance::serve(QLocalSocket* socket)
             if (line.startsWith(kOpenPrefix)) {
                 const QByteArray encoded = line.mid(qsizetype(sizeof kOpenPrefix) - 1);
                 if (!encoded.isEmpty())
-                    *files << QFile::decodeName(QByteArray::fromPercentEncoding(encoded));
+                    *files << NativeName::toText(QByteArray::fromPercentEncoding(encoded));
                 continue;
             }
             if (line != kComeForward)

@@ -3,9 +3,10 @@
 #include "app/StartArguments.h"
 
 #include "contract/LicenceNotice.h"
+#include "contract/NativeName.h"
+#include "contract/NativePath.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace
 {
@@ -24,12 +25,11 @@ QString fileRefusal(const QString& path)
 {
     if (path.isEmpty())
         return QStringLiteral("an empty file name");
-    if (path.contains(QLatin1String("://")) && !QFileInfo::exists(path))
+    if (path.contains(QLatin1String("://")) && !NativePath::exists(path))
         return QStringLiteral("not a local file: ") + path;
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (!NativePath::exists(path))
         return QStringLiteral("no such file: ") + path;
-    if (info.isDir())
+    if (NativePath::isFolder(path))
         return QStringLiteral("a folder, not a file: ") + path;
     return {};
 }
@@ -38,6 +38,14 @@ QString fileRefusal(const QString& path)
 
 namespace StartArguments
 {
+
+QStringList fromArgv(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << NativeName::toText(argv[i]);
+    return arguments;
+}
 
 StartRequest parse(const QStringList& arguments)
 {
@@ -61,7 +69,7 @@ StartRequest parse(const QStringList& arguments)
         if (const QString refusal = fileRefusal(argument); !refusal.isEmpty())
             return refuse(refusal, kNotAFile);
         // The running window may have another current folder.
-        request.files << QDir::toNativeSeparators(QFileInfo(argument).absoluteFilePath());
+        request.files << QDir::toNativeSeparators(NativePath::absolute(argument));
     }
     return request;
 }

@@ -27,6 +27,10 @@ namespace StartArguments
 inline constexpr int kNotAFile = 1;
 inline constexpr int kBadUsage = 2;
 
+// The arguments of argv after the program name, as the bytes they are (see NativeName): a
+// file name need not be UTF-8.
+QStringList fromArgv(int argc, const char* const* argv);
+
 // arguments: without the program name. Every FILE must name an existing file that is not
 // a folder; relative names are taken from the current folder.
 StartRequest parse(const QStringList& arguments);

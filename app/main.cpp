@@ -4,8 +4,8 @@
 #include "app/PlatformStartGuard.h"
 #include "app/StartArguments.h"
 #include "app/WindowSystem.h"
+#include "contract/NativeName.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -13,10 +13,7 @@
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    const StartRequest request = StartArguments::parse(arguments);
+    const StartRequest request = StartArguments::parse(StartArguments::fromArgv(argc, argv));
     switch (request.action) {
     case StartRequest::Action::Help:
         std::fputs(StartArguments::helpText().toLocal8Bit().constData(), stdout);
@@ -25,7 +22,8 @@ int main(int argc, char** argv)
         std::fputs(StartArguments::versionText().toLocal8Bit().constData(), stdout);
         return 0;
     case StartRequest::Action::Refuse:
-        std::fprintf(stderr, "reelpress: %s\n", request.refusal.toLocal8Bit().constData());
+        std::fprintf(stderr, "reelpress: %s\n",
+                     NativeName::shown(request.refusal).toUtf8().constData());
         return request.exitStatus;
     case StartRequest::Action::Run:
         break;

@@ -11,6 +11,8 @@
 #include "batch/TreeFolders.h"
 #include "contract/EngineProtocol.h"
 #include "contract/OutputClaim.h"
+#include "contract/NativeName.h"
+#include "contract/NativePath.h"
 #include "contract/WorkCopy.h"
 #include "contract/WorkFolders.h"
 #include "engine/SealedProgram.h"
@@ -18,8 +20,6 @@
 #include "run/OutputNaming.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -33,7 +33,7 @@ namespace
 
 void say(const QString& text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputs(NativeName::shown(text).toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 
@@ -79,17 +79,16 @@ BatchSession::~BatchSession() = default;
 std::optional<int> BatchSession::begin()
 {
     const QString folder =
-        m_options.outputFolder.isEmpty() ? QDir::currentPath() : m_options.outputFolder;
-    if (!QFileInfo(folder).isDir()) {
+        m_options.outputFolder.isEmpty() ? NativePath::currentFolder() : m_options.outputFolder;
+    if (!NativePath::isFolder(folder)) {
         say(QStringLiteral("reelpress-batch: the output folder %1 does not exist\n").arg(folder));
         return kExitUsage;
     }
-    const QString outputFolder =
-        WorkFolders::withTrailingSeparator(QFileInfo(folder).absoluteFilePath());
+    const QString outputFolder = WorkFolders::withTrailingSeparator(NativePath::absolute(folder));
 
     const SourceFiles sources = gatherSourceFiles(m_options.paths, m_options.recursive);
-    if (sources.files.isEmpty() && sources.missing.isEmpty()) {
-        say(QStringLiteral("reelpress-batch: %1\n").arg(nothingFoundReason()));
+    if (sources.files.isEmpty() && sources.unusable.isEmpty()) {
+        say(QStringLiteral("reelpress-batch: %1\n").arg(nothingFoundReason(sources)));
         return kExitSomeFailed;
     }
     const PlannedFiles planned =
@@ -124,17 +123,19 @@ std::optional<int> BatchSession::begin()
     const QList<QByteArray> encoders = MediaReader::encoderNames();
     m_context.encoders = QSet<QByteArray>(encoders.begin(), encoders.end());
 
-    // Paths that name nothing are failed files of the run, counted with the others.
-    const int missing = int(planned.missing.size());
-    const QStringList outputs = QStringList(missing) + planned.outputs;
+    // Paths that cannot be converted are failed files of the run, counted with the others.
+    const int unusable = int(planned.unusable.size());
+    QStringList paths;
+    for (const UnusablePath& path : std::as_const(planned.unusable))
+        paths << path.path;
+    const QStringList outputs = QStringList(unusable) + planned.outputs;
     const int jobs = m_options.jobs > 0 ? m_options.jobs : QThread::idealThreadCount();
-    m_run =
-        std::make_unique<ParallelRun>(m_context, planned.missing + planned.sources, outputs, jobs);
-    for (int index = 0; index < missing; ++index)
-        m_run->failBeforeStart(index, QStringLiteral("no such file or folder"));
+    m_run = std::make_unique<ParallelRun>(m_context, paths + planned.sources, outputs, jobs);
+    for (int index = 0; index < unusable; ++index)
+        m_run->failBeforeStart(index, planned.unusable.at(index).reason);
     for (int index = 0; index < planned.sources.size(); ++index) {
         if (const QString why = refusalBeforeStart(planned, index, outputFolder); !why.isEmpty())
-            m_run->failBeforeStart(missing + index, why);
+            m_run->failBeforeStart(unusable + index, why);
     }
     const ProgressDisplay::Mode mode = m_options.quiet ? ProgressDisplay::Mode::Quiet
                                        : isatty(fileno(stderr)) == 1
@@ -181,8 +182,8 @@ int BatchSession::printSlurmScript(const QString& outputFolder, int files)
     job.tasks =
         SlurmScript::taskCount(m_options.shardCount, files, SlurmScript::clusterMaxArraySize());
     job.jobs = m_options.jobs > 0 ? m_options.jobs : 1;
-    job.logFolder = QDir::currentPath() + QStringLiteral("/reelpress-logs");
-    writeOut(SlurmScript::script(job).toLocal8Bit());
+    job.logFolder = NativePath::currentFolder() + QStringLiteral("/reelpress-logs");
+    writeOut(NativeName::toBytes(SlurmScript::script(job)));
     return kExitConverted;
 }
 
@@ -194,7 +195,7 @@ void BatchSession::onFileEnded(int index)
     for (; m_nextPrinted < m_run->count() && m_run->result(m_nextPrinted); ++m_nextPrinted) {
         const FileResult& result = *m_run->result(m_nextPrinted);
         if (result.status == FileResult::Status::Printed)
-            writeOut(result.command.toLocal8Bit() + (m_options.print0 ? '\0' : '\n'));
+            writeOut(NativeName::toBytes(result.command) + (m_options.print0 ? '\0' : '\n'));
     }
 }
 
@@ -245,18 +246,11 @@ int BatchSession::exitStatus() const
     return m_run->totals().failed > 0 ? kExitSomeFailed : kExitConverted;
 }
 
-QString BatchSession::nothingFoundReason() const
+QString BatchSession::nothingFoundReason(const SourceFiles& sources) const
 {
-    QStringList folders;
-    bool subfolders = false;
-    for (const QString& path : std::as_const(m_options.paths)) {
-        folders << path;
-        if (!m_options.recursive &&
-            !QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
-            subfolders = true;
-    }
-    QString reason = QStringLiteral("no .flv files in %1").arg(folders.join(QLatin1String(", ")));
-    if (subfolders)
+    QString reason =
+        QStringLiteral("no .flv files in %1").arg(m_options.paths.join(QLatin1String(", ")));
+    if (sources.subfoldersLeft)
         reason += QStringLiteral(" (subfolders are searched with -r)");
     return reason;
 }

@@ -6,6 +6,7 @@
 #include "batch/ParallelRun.h"
 #include "batch/ProgressDisplay.h"
 #include "batch/ReaderLink.h"
+#include "batch/SourceFiles.h"
 #include "batch/StopSignals.h"
 
 #include <QObject>
@@ -53,7 +54,7 @@ private:
     void onFinished();
     int exitStatus() const;
     // Why a selection holds no file at all.
-    QString nothingFoundReason() const;
+    QString nothingFoundReason(const SourceFiles& sources) const;
     void writeSummary();
 
     BatchOptions m_options;

@@ -8,13 +8,16 @@
 #include "batch/StreamCopy.h"
 #include "contract/EncoderCommand.h"
 #include "contract/EngineProtocol.h"
+#include "contract/NativeName.h"
+#include "contract/NativePath.h"
 #include "contract/OutputClaim.h"
 #include "profiles/CommandBuilders.h"
 #include "profiles/JobRow.h"
 #include "profiles/ProfileCatalogue.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace
 {
@@ -146,7 +149,7 @@ void FileJob::startConversion(const QList<QByteArray>& options)
             &why));
     } else {
         command = EncoderCommand::fromWords(
-            QList<QByteArray>{QFile::encodeName(m_context.encoder)} + options, &why);
+            QList<QByteArray>{NativeName::toBytes(m_context.encoder)} + options, &why);
     }
     if (!why.isEmpty())
         return finish(FileResult::Status::Failed, QStringLiteral("the profile gives no command"));
@@ -180,7 +183,7 @@ void FileJob::onConverted()
         QStringList printed{m_context.printedEncoder, QStringLiteral("-hide_banner"),
                             QStringLiteral("-nostdin"), QStringLiteral("-nostats")};
         for (const QByteArray& option : m_conversion.adaptedCommand().arguments())
-            printed << QString::fromUtf8(option);
+            printed << NativeName::toText(option);
         m_result.command = PrintedCommands::line(printed, m_output);
         return finish(FileResult::Status::Printed);
     }
@@ -215,14 +218,14 @@ void FileJob::startChecking(const QString& output, int descriptor)
 void FileJob::checkPrinted()
 {
     // The output is judged against its source's probe.
-    if (QFileInfo::exists(m_output))
+    if (NativePath::exists(m_output))
         return m_sourceReading.start(*m_context.reader, ReaderMessages::Work::Probe, m_source,
                                      m_source, EngineProtocol::kProbeEncoderBoundMs);
     FileResult::Status status = FileResult::Status::Broken;
     QString reason = QStringLiteral("no output");
     const QString hidden = OutputClaim::temporaryPathOf(m_output);
     const QString refusal = PrintedCommands::lineBreakRefusal(m_source, m_output);
-    if (QFileInfo::exists(hidden)) {
+    if (NativePath::exists(hidden)) {
         // Its command may still be writing it: it is neither judged nor removed.
         status = FileResult::Status::Unfinished;
         reason = QStringLiteral("only %1 is there: its command is still writing it, or was "
@@ -266,7 +269,8 @@ void FileJob::endCheck(const QString& problem)
     if (m_context.checkOnly) {
         if (problem.isEmpty())
             return finish(FileResult::Status::Good);
-        m_result.removed = m_context.removeBroken && QFile::remove(m_output);
+        m_result.removed =
+            m_context.removeBroken && ::unlink(NativeName::toBytes(m_output).constData()) == 0;
         return finish(FileResult::Status::Broken, problem);
     }
     if (!problem.isEmpty())

@@ -3,8 +3,8 @@
 #include "batch/MediaReading.h"
 
 #include "batch/ReaderLink.h"
+#include "contract/NativeName.h"
 
-#include <QFile>
 #include <QPointer>
 
 #include <cerrno>
@@ -30,7 +30,7 @@ void MediaReading::start(ReaderLink& reader, Work work, const QString& path, con
     m_failure.clear();
     QPointer<MediaReading> self(this);
     m_id = reader.ask(
-        work, QFile::encodeName(path), boundMs,
+        work, NativeName::toBytes(path), boundMs,
         [self, name, work](const Answer& answer) {
             // A reading stopped has ended already.
             if (!self || !self->m_running || self->m_id != answer.id)

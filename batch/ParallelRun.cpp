@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/ParallelRun.h"
 
+#include "contract/NativePath.h"
 #include "contract/OutputClaim.h"
 #include "profiles/ProfileCatalogue.h"
 #include "run/OutputNaming.h"
@@ -154,7 +155,7 @@ void ParallelRun::startNext()
             break;
         FileJob* job = nullptr;
         if (m_context.resume && !m_resumeChecked.contains(index) &&
-            QFileInfo(m_outputs.at(index)).isFile()) {
+            NativePath::isPlainFile(m_outputs.at(index))) {
             m_resumeChecked.insert(index);
             m_resumeChecking.insert(index);
             job = new FileJob(m_checkContext, m_sources.at(index), m_outputs.at(index), nullptr,

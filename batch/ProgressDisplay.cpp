@@ -3,6 +3,7 @@
 #include "batch/ProgressDisplay.h"
 
 #include "batch/ParallelRun.h"
+#include "contract/NativeName.h"
 #include "run/ProgressReport.h"
 #include "sources/FormatSeconds.h"
 
@@ -19,7 +20,7 @@ constexpr int kFallbackWidth = 80;
 
 QString fileName(const QString& path)
 {
-    return QFileInfo(path).fileName();
+    return NativeName::shown(QFileInfo(path).fileName());
 }
 
 } // namespace
@@ -166,7 +167,7 @@ QString ProgressDisplay::totalLine() const
 
 void ProgressDisplay::write(const QString& text)
 {
-    std::fputs(text.toLocal8Bit().constData(), m_stream);
+    std::fputs(NativeName::shown(text).toUtf8().constData(), m_stream);
     std::fflush(m_stream);
 }
 

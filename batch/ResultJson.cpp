@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/ResultJson.h"
 
-#include <QFileInfo>
+#include "contract/NativeName.h"
+#include "contract/NativePath.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -46,12 +48,12 @@ QByteArray resultJsonLine(const QString& source, const QString& output, const Fi
                          result.status == FileResult::Status::Good ||
                          result.status == FileResult::Status::Skipped ||
                          (result.status == FileResult::Status::Broken && !result.removed &&
-                          QFileInfo::exists(output));
+                          NativePath::exists(output));
     QJsonObject object{
-        {QStringLiteral("source"), source},
-        {QStringLiteral("output"), written ? QJsonValue(output) : QJsonValue()},
+        {QStringLiteral("source"), NativeName::shown(source)},
+        {QStringLiteral("output"), written ? QJsonValue(NativeName::shown(output)) : QJsonValue()},
         {QStringLiteral("status"), statusName(result.status)},
-        {QStringLiteral("reason"), result.reason},
+        {QStringLiteral("reason"), NativeName::shown(result.reason)},
         {QStringLiteral("seconds"), std::round(result.seconds * 10) / 10},
     };
     if (!result.trim.isEmpty())

@@ -3,9 +3,8 @@
 #include "batch/SlurmScript.h"
 
 #include "batch/ShellQuote.h"
+#include "contract/NativePath.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -39,11 +38,11 @@ QStringList runArguments(const BatchOptions& o, const QString& outputFolder)
         words << QStringLiteral("--json");
     if (o.quiet)
         words << QStringLiteral("-q");
-    add("-o", QDir::cleanPath(QFileInfo(outputFolder).absoluteFilePath()));
+    add("-o", NativePath::absolute(outputFolder));
     // Paths that begin with a dash stay paths.
     words << QStringLiteral("--");
     for (const QString& path : o.paths)
-        words << QFileInfo(path).absoluteFilePath();
+        words << NativePath::absolute(path);
     return words;
 }
 

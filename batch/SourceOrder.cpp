@@ -3,9 +3,9 @@
 #include "batch/SourceOrder.h"
 
 #include "batch/OutputPlan.h"
+#include "contract/NativeName.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -44,7 +44,7 @@ PlannedFiles planFiles(SourceFiles found, const QString& outputFolder, bool keep
     std::iota(order.begin(), order.end(), 0);
     QList<QByteArray> keys;
     for (const QString& file : std::as_const(found.files))
-        keys << QFile::encodeName(file);
+        keys << NativeName::toBytes(file);
     std::stable_sort(order.begin(), order.end(),
                      [&keys](int a, int b) { return keys.at(a) < keys.at(b); });
 
@@ -57,13 +57,13 @@ PlannedFiles planFiles(SourceFiles found, const QString& outputFolder, bool keep
         folders << outputFolder + all.treeFolders.constLast();
     }
     all.outputs = plannedOutputs(all.sources, folders, outputType, videoFormat);
-    all.missing = found.missing;
+    all.unusable = found.unusable;
     if (!shard || shard->count == 1)
         return all;
 
     PlannedFiles part;
     if (shard->index == 1)
-        part.missing = all.missing;
+        part.unusable = all.unusable;
     for (int place = 1; place <= all.sources.size(); ++place) {
         if (place % shard->count != shard->index % shard->count)
             continue;

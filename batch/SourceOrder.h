@@ -22,7 +22,7 @@ std::optional<Shard> parseShard(const QString& text);
 struct PlannedFiles {
     QStringList sources;
     QStringList outputs;
-    QStringList missing; // paths that name nothing
+    QList<UnusablePath> unusable;
     // For each source, the folder of its output below the output folder ("" at the top, else
     // ending in a separator): the source's folder relative to the folder it was found in.
     QStringList treeFolders;
@@ -30,6 +30,6 @@ struct PlannedFiles {
 
 // The sources in one order on every run and machine (their paths' bytes), named over that
 // whole order (so a "(2)" stays with its source), then cut to the shard. Paths that name
-// nothing go to the first shard. outputFolder ends in a separator.
+// cannot be converted go to the first shard. outputFolder ends in a separator.
 PlannedFiles planFiles(SourceFiles found, const QString& outputFolder, bool keepTree,
                        const std::optional<Shard>& shard, int outputType, int videoFormat);

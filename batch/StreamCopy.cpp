@@ -3,8 +3,7 @@
 #include "batch/StreamCopy.h"
 
 #include "batch/CatalogueNames.h"
-
-#include <QFile>
+#include "contract/NativeName.h"
 
 namespace StreamCopy
 {
@@ -71,7 +70,7 @@ bool copiesSound(const MediaFacts& source)
 QList<QByteArray> options(const MediaFacts& source, const JobRow& row, const QString& sourcePath,
                           const QString& output)
 {
-    QList<QByteArray> o{"-y", "-i", QFile::encodeName(sourcePath)};
+    QList<QByteArray> o{"-y", "-i", NativeName::toBytes(sourcePath)};
     const int start = row.startText.toInt();
     const int end = row.endText.toInt();
     // Only a part: "-ss" after the input is moved before it, where a copy starts at the key
@@ -99,7 +98,7 @@ QList<QByteArray> options(const MediaFacts& source, const JobRow& row, const QSt
     o << "-movflags"
       << "+faststart"
       << "-f"
-      << "mp4" << QFile::encodeName(output);
+      << "mp4" << NativeName::toBytes(output);
     return o;
 }
 

@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/TreeFolders.h"
 
+#include "contract/NativeName.h"
+#include "contract/NativePath.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -49,16 +50,16 @@ bool makeTreeFolder(const QString& outputFolder, const QString& relative, QStrin
 {
     const QString top = QDir::cleanPath(outputFolder);
     Descriptor folder(
-        ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ::open(NativeName::toBytes(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) {
         *why = QStringLiteral("%1: %2").arg(cause(errno), top);
         return false;
     }
-    const QString inside = QFileInfo(top).canonicalFilePath() + QLatin1Char('/');
+    const QString inside = NativePath::canonical(top) + QLatin1Char('/');
     QString reached = top;
     for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         reached += QLatin1Char('/') + part;
-        const QByteArray name = QFile::encodeName(part);
+        const QByteArray name = NativeName::toBytes(part);
         if (::mkdirat(folder.get(), name.constData(), 0777) != 0 && errno != EEXIST) {
             *why = QStringLiteral("%1: the folder %2 cannot be made").arg(cause(errno), reached);
             return false;
@@ -76,7 +77,7 @@ bool makeTreeFolder(const QString& outputFolder, const QString& relative, QStrin
                 *why = QStringLiteral("%1: %2").arg(cause(error), reached);
                 return false;
             }
-            const QString target = QFileInfo(reached).canonicalFilePath() + QLatin1Char('/');
+            const QString target = NativePath::canonical(reached) + QLatin1Char('/');
             if (!target.startsWith(inside)) {
                 *why = QStringLiteral("%1 is a link that leads out of the output folder %2")
                            .arg(reached, top);

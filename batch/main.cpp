@@ -5,6 +5,7 @@
 #include "batch/ProfileListing.h"
 #include "batch/ReaderWorker.h"
 #include "batch/StopSignals.h"
+#include "contract/NativeName.h"
 
 #include <QCoreApplication>
 
@@ -17,13 +18,17 @@ int main(int argc, char** argv)
     // While the program has one thread, its reader is forked: the media libraries, loaded
     // with the program, then serve the whole run.
     const int reader = ReaderWorker::start();
+    // As the bytes they are: a file name need not be UTF-8.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << NativeName::toText(argv[i]);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reelpress-batch"));
 
-    const ParsedArguments parsed = parseBatchArguments(app.arguments());
+    const ParsedArguments parsed = parseBatchArguments(arguments);
     const auto usageError = [](const QString& error) {
         std::fprintf(stderr, "reelpress-batch: %s\nTry reelpress-batch --help.\n",
-                     error.toLocal8Bit().constData());
+                     NativeName::shown(error).toUtf8().constData());
         return BatchSession::kExitUsage;
     };
     if (!parsed.error.isEmpty())

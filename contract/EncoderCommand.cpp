@@ -3,6 +3,7 @@
 #include "contract/EncoderCommand.h"
 
 #include "contract/CommandLine.h"
+#include "contract/NativeName.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ bool isOptionName(const QByteArray& word)
 
 QString text(const QByteArray& word)
 {
-    return QString::fromUtf8(word);
+    return NativeName::toText(word);
 }
 
 QByteArray bareOrQuoted(const QByteArray& word)

@@ -3,6 +3,7 @@
 #include "contract/EngineLog.h"
 
 #include "contract/CommandLine.h"
+#include "contract/NativeName.h"
 #include "contract/OutputClaim.h"
 
 namespace EngineLog
@@ -36,7 +37,7 @@ QString word(const QString& argument)
         quote = quote || argument.contains(c);
     if (!quote)
         return argument;
-    return oneLine(QString::fromUtf8(CommandLine::quoteArgument(argument.toUtf8())));
+    return oneLine(NativeName::toText(CommandLine::quoteArgument(NativeName::toBytes(argument))));
 }
 
 QByteArray runEntry(const RunEntry& entry)
@@ -58,14 +59,16 @@ QByteArray runEntry(const RunEntry& entry)
     if (entry.encoderLines) {
         text += QStringLiteral("encoder's last lines:\n");
         for (const QByteArray& line : *entry.encoderLines)
-            text += QStringLiteral("  ") + oneLine(QString::fromUtf8(line)) + QLatin1Char('\n');
+            text += QStringLiteral("  ") + oneLine(NativeName::toText(line)) + QLatin1Char('\n');
     }
-    return text.toUtf8() + '\n';
+    // A log is read as UTF-8: a name's bytes that are none show escaped.
+    return NativeName::shown(text).toUtf8() + '\n';
 }
 
 QByteArray notRunEntry(const QDateTime& when, const QString& problem)
 {
-    return (header(when) + QString::fromUtf8(kNotRun.mid(1)) + oneLine(problem)).toUtf8() +
+    return NativeName::shown(header(when) + QString::fromUtf8(kNotRun.mid(1)) + oneLine(problem))
+               .toUtf8() +
            kEntryEnd;
 }
 
@@ -73,8 +76,9 @@ std::optional<QString> reasonIn(const QByteArray& entries, const QString& output
 {
     // The output, or the claimed file that stood for it while it was written, is the last
     // word of what was run, as the log wrote it.
-    const QByteArray output = oneLine(outputPath).toUtf8();
-    const QByteArray claimed = oneLine(OutputClaim::temporaryPathOf(outputPath)).toUtf8();
+    const QByteArray output = NativeName::shown(oneLine(outputPath)).toUtf8();
+    const QByteArray claimed =
+        NativeName::shown(oneLine(OutputClaim::temporaryPathOf(outputPath))).toUtf8();
     qsizetype begin = 0;
     for (qsizetype end; (end = entries.indexOf(kEntryEnd, begin)) >= 0; begin = end + 2) {
         const QList<QByteArray> lines = entries.mid(begin, end - begin).split('\n');

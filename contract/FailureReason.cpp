@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "contract/FailureReason.h"
 
+#include "contract/NativeName.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -150,7 +152,7 @@ QString inUserPaths(QString text, const Facts& facts)
 
 QString reason(const Facts& facts)
 {
-    QString word = inUserPaths(QString::fromUtf8(facts.encoderWord).trimmed(), facts);
+    QString word = inUserPaths(NativeName::toText(facts.encoderWord).trimmed(), facts);
     if (word.size() > kMaxWordLetters)
         word = word.left(kMaxWordLetters) + QStringLiteral("...");
     int system = facts.folderError;

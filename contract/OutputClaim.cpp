@@ -3,6 +3,7 @@
 #include "contract/OutputClaim.h"
 
 #include "contract/FailureReason.h"
+#include "contract/NativeName.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -29,7 +30,7 @@ constexpr qsizetype kScratchSuffix = 9;
 
 QByteArray encoded(const QString& path)
 {
-    return QFile::encodeName(path);
+    return NativeName::toBytes(path);
 }
 
 qsizetype nameBytes(const QString& path)

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/CommandRules.h"
 
+#include "contract/NativeName.h"
 #include "engine/OptionBounds.h"
 
 #include <QPair>
@@ -37,7 +38,7 @@ const QSet<QByteArray> kFilters{"scale", "pad", "setsar", "fps"};
 
 QString text(const QByteArray& bytes)
 {
-    return QString::fromUtf8(bytes);
+    return NativeName::toText(bytes);
 }
 
 bool isAbsolutePath(const QByteArray& path)

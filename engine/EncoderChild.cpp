@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/EncoderChild.h"
 
+#include "contract/NativeName.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -34,7 +36,7 @@ std::shared_ptr<ArgumentVector> argumentVector(const QByteArray& name, const QSt
     auto argv = std::make_shared<ArgumentVector>();
     argv->words.push_back(name);
     for (const QString& argument : arguments)
-        argv->words.push_back(argument.toLocal8Bit());
+        argv->words.push_back(NativeName::toBytes(argument));
     for (QByteArray& word : argv->words)
         argv->pointers.push_back(word.data());
     argv->pointers.push_back(nullptr);

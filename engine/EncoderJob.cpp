@@ -4,6 +4,7 @@
 
 #include "contract/FailureReason.h"
 #include "contract/FileTrust.h"
+#include "contract/NativeName.h"
 #include "engine/BitmapCheck.h"
 #include "engine/CommandRules.h"
 #include "engine/OutputRules.h"
@@ -25,7 +26,7 @@ QStringList texts(const QList<QByteArray>& arguments)
 {
     QStringList list;
     for (const QByteArray& argument : arguments)
-        list << QString::fromUtf8(argument);
+        list << NativeName::toText(argument);
     return list;
 }
 
@@ -117,12 +118,12 @@ EncoderChild::Program EncoderJob::program() const
 
 QString EncoderJob::encoderPath() const
 {
-    return QFile::decodeName(m_setup.command.encoder);
+    return NativeName::toText(m_setup.command.encoder);
 }
 
 QString EncoderJob::sourcePath() const
 {
-    return QFile::decodeName(m_setup.command.input);
+    return NativeName::toText(m_setup.command.input);
 }
 
 // What the encoder opens by descriptor names: itself (a script's interpreter reads it that
@@ -154,7 +155,7 @@ void EncoderJob::onPrepared(const OptionAdaptation::Adapted& adapted)
                      QStringLiteral("-loglevel"), QStringLiteral("level+info")};
     if (m_setup.kind == Kind::Probe) {
         // An old picture must not pass for this source's first frame.
-        QFile::remove(outputPath());
+        ::unlink(m_setup.command.output.constData());
     } else {
         head << QStringLiteral("-progress") << QStringLiteral("pipe:1")
              << QStringLiteral("-nostats");
@@ -209,7 +210,7 @@ void EncoderJob::onRunnerFinished()
 
 QString EncoderJob::outputPath() const
 {
-    return QFile::decodeName(m_setup.command.output);
+    return NativeName::toText(m_setup.command.output);
 }
 
 QByteArray EncoderJob::outputDescriptorPath() const

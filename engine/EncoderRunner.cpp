@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/EncoderRunner.h"
 
+#include "contract/NativeName.h"
+#include "contract/NativePath.h"
 #include "engine/EncoderChild.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 EncoderRunner::EncoderRunner(QObject* parent) : QObject(parent)
 {
@@ -38,7 +38,7 @@ void EncoderRunner::start(const Job& job)
     m_job = job;
     struct stat st {
     };
-    m_outputExisted = ::lstat(QFile::encodeName(job.outputPath).constData(), &st) == 0;
+    m_outputExisted = ::lstat(NativeName::toBytes(job.outputPath).constData(), &st) == 0;
     m_process.setStandardInputFile(QProcess::nullDevice());
     if (job.timeBoundMs > 0)
         m_boundTimer.start(job.timeBoundMs);
@@ -78,8 +78,8 @@ RunFacts EncoderRunner::facts() const
     if (struct stat st{}; m_job.outputDescriptor >= 0) {
         f.outputBytes = ::fstat(m_job.outputDescriptor, &st) == 0 ? st.st_size : -1;
     } else {
-        const QFileInfo output(m_job.outputPath);
-        f.outputBytes = output.isFile() ? output.size() : -1;
+        const std::optional<struct stat> output = NativePath::status(m_job.outputPath);
+        f.outputBytes = output && S_ISREG(output->st_mode) ? qint64(output->st_size) : -1;
     }
     if (const auto us = m_progress.outTimeUs())
         f.outputSeconds = double(*us) / 1e6;
@@ -128,7 +128,7 @@ void EncoderRunner::finish()
     // A partial output would look like a finished file; a file that was there before this
     // run is not the engine's to remove.
     if ((m_stopRequested || m_timedOut) && m_job.outputDescriptor < 0 && !m_outputExisted &&
-        QFileInfo(m_job.outputPath).isFile())
-        QFile::remove(m_job.outputPath);
+        NativePath::isPlainFile(m_job.outputPath))
+        ::unlink(NativeName::toBytes(m_job.outputPath).constData());
     Q_EMIT finished();
 }

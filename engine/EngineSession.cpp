@@ -4,6 +4,7 @@
 
 #include "contract/EncoderCommand.h"
 #include "contract/EngineLog.h"
+#include "contract/NativeName.h"
 #include "contract/RuntimeFolder.h"
 #include "contract/WorkFolders.h"
 #include "engine/CommandRules.h"
@@ -54,7 +55,7 @@ std::optional<int> EngineSession::begin()
     // The encoder is read even from a command that is not whole, so that a foreign program
     // is named as such.
     const EncoderCommand command = EncoderCommand::parse(m_handOff.command, &error);
-    m_encoder = QFile::decodeName(command.encoder);
+    m_encoder = NativeName::toText(command.encoder);
     OpenedFile encoder;
     if (const QString problem = openEncoder(command.encoder, &encoder); !problem.isEmpty())
         return fault(problem, true);
@@ -63,7 +64,7 @@ std::optional<int> EngineSession::begin()
     if (const QString problem = CommandRules::refusal(command, m_handOff.probe); !problem.isEmpty())
         return fault(problem, true);
     if (m_handOff.probe) {
-        if (const QString problem = checkProbeOutput(QFile::decodeName(command.output));
+        if (const QString problem = checkProbeOutput(NativeName::toText(command.output));
             !problem.isEmpty())
             return fault(problem, true);
     }
@@ -88,11 +89,11 @@ std::optional<int> EngineSession::begin()
 // that looks for a free name names around it.
 QString EngineSession::claimOutput(EncoderJob::Setup* setup)
 {
-    const QString output = QFile::decodeName(setup->command.output);
+    const QString output = NativeName::toText(setup->command.output);
     QString why;
     if (!m_claim.take(output, &why))
         return why;
-    setup->command.output = QFile::encodeName(m_claim.temporaryPath());
+    setup->command.output = NativeName::toBytes(m_claim.temporaryPath());
     // Written through the claim's own file: no name swapped in the folder meanwhile can take
     // the write elsewhere.
     setup->outputDescriptor = m_claim.descriptor();
@@ -134,9 +135,9 @@ EncoderJob::Result EngineSession::placedResult()
 QString EngineSession::openEncoder(const QByteArray& encoder, OpenedFile* file) const
 {
     const QString workCopy = m_workFolder + QLatin1String(EngineProtocol::kEncoderWorkCopy);
-    if (encoder != QFile::encodeName(workCopy))
+    if (encoder != NativeName::toBytes(workCopy))
         return QStringLiteral("the encoder %1 is not the work copy %2")
-            .arg(QFile::decodeName(encoder), workCopy);
+            .arg(NativeName::toText(encoder), workCopy);
     QString why;
     if (!file->openIn(m_workFolder, QLatin1String(EngineProtocol::kEncoderWorkCopy), &why))
         return QStringLiteral("the encoder: %1").arg(why);
@@ -224,7 +225,7 @@ void EngineSession::onJobFinished()
 
 int EngineSession::fault(const QString& problem, bool reportToWindow)
 {
-    std::fprintf(stderr, "kodex: %s\n", problem.toLocal8Bit().constData());
+    std::fprintf(stderr, "kodex: %s\n", NativeName::shown(problem).toUtf8().constData());
     if (reportToWindow) {
         m_stop.close();
         m_window.send({EngineProtocol::ENGINE_DONE, failureValue()});
@@ -273,7 +274,7 @@ void EngineSession::openLog()
     }
     if (!m_logFolder.isEmpty())
         std::fprintf(stderr, "kodex: the run log cannot be used, this run is not logged: %s\n",
-                     why.toLocal8Bit().constData());
+                     NativeName::shown(why).toUtf8().constData());
     m_logFolder.clear();
 }
 
@@ -282,5 +283,6 @@ void EngineSession::appendToLog(const QByteArray& entry)
     if (m_logFolder.isEmpty())
         return;
     if (QString why; !RunLog::append(logPath(), entry, RunLog::kCapBytes, &why))
-        std::fprintf(stderr, "kodex: this run is not logged: %s\n", why.toLocal8Bit().constData());
+        std::fprintf(stderr, "kodex: this run is not logged: %s\n",
+                     NativeName::shown(why).toUtf8().constData());
 }

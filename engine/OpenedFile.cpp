@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/OpenedFile.h"
 
-#include <QFile>
+#include "contract/NativeName.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,7 +34,7 @@ OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept
 
 bool OpenedFile::open(const QString& path, bool followLink, QString* why)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativeName::toBytes(path);
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
     const int fd = ::open(native.constData(), flags);
     if (fd < 0) {
@@ -56,7 +56,7 @@ bool OpenedFile::openIn(const QString& folder, const QString& name, QString* why
     // A trailing separator would follow a link at the folder's end.
     while (folderPath.size() > 1 && folderPath.endsWith(QLatin1Char('/')))
         folderPath.chop(1);
-    const int dir = ::open(QFile::encodeName(folderPath).constData(),
+    const int dir = ::open(NativeName::toBytes(folderPath).constData(),
                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {
         *why = errno == ELOOP || errno == ENOTDIR
@@ -66,7 +66,7 @@ bool OpenedFile::openIn(const QString& folder, const QString& name, QString* why
         return false;
     }
     const QString path = folderPath + QLatin1Char('/') + name;
-    const int fd = ::openat(dir, QFile::encodeName(name).constData(),
+    const int fd = ::openat(dir, NativeName::toBytes(name).constData(),
                             O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     const int openError = errno;
     ::close(dir);
@@ -115,6 +115,6 @@ bool OpenedFile::isSameFileAs(const QString& path) const
 {
     struct stat st {
     };
-    return m_fd >= 0 && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+    return m_fd >= 0 && ::stat(NativeName::toBytes(path).constData(), &st) == 0 &&
            st.st_dev == m_status.st_dev && st.st_ino == m_status.st_ino;
 }

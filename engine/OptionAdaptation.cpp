@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/OptionAdaptation.h"
 
+#include "contract/NativeName.h"
 #include "engine/H264Level.h"
 #include "engine/PortableDevice.h"
 
@@ -32,7 +33,7 @@ bool isNumber(const QByteArray& text)
 
 QString text(const QByteArray& bytes)
 {
-    return QString::fromUtf8(bytes);
+    return NativeName::toText(bytes);
 }
 
 EncoderOption option(const QByteArray& name, const QByteArray& value)

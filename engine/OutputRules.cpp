@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/OutputRules.h"
 
+#include "contract/NativeName.h"
+#include "contract/NativePath.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -20,11 +22,11 @@ bool isProbeBitmap(const QString& path, const QStringList& folders)
     const QFileInfo bitmap(path);
     if (!QDir::isAbsolutePath(path) || !numbered.match(bitmap.fileName()).hasMatch())
         return false;
-    const QString folder = QFileInfo(bitmap.absolutePath()).canonicalFilePath();
+    const QString folder = NativePath::canonical(bitmap.absolutePath());
     if (folder.isEmpty())
         return false;
     for (const QString& allowed : folders) {
-        if (folder == QFileInfo(allowed).canonicalFilePath())
+        if (folder == NativePath::canonical(allowed))
             return true;
     }
     return false;
@@ -34,7 +36,7 @@ QString refusal(const QString& path, const OpenedFile& source)
 {
     struct stat st {
     };
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::lstat(NativeName::toBytes(path).constData(), &st) != 0)
         return {}; // nothing there yet
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("the output %1 is not a regular file").arg(path);
@@ -46,7 +48,7 @@ QString refusal(const QString& path, const OpenedFile& source)
 FolderState folderState(const QString& outputPath)
 {
     FolderState state;
-    const QByteArray folder = QFile::encodeName(QFileInfo(outputPath).absolutePath());
+    const QByteArray folder = NativeName::toBytes(QFileInfo(outputPath).absolutePath());
     // As the encoder is refused: a read-only device refuses even the superuser.
     if (::access(folder.constData(), W_OK | X_OK) != 0)
         state.error = errno;

@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/SourceMemory.h"
 
+#include "contract/NativeName.h"
+#include "contract/NativePath.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 
@@ -35,13 +37,15 @@ QByteArray line(const QByteArray& key, const OptionAdaptation::SourceFacts& fact
 
 QByteArray sourceKey(const QString& sourcePath)
 {
-    const QFileInfo info(sourcePath);
-    if (!info.isFile())
+    const std::optional<struct stat> info = NativePath::status(sourcePath);
+    if (!info || !S_ISREG(info->st_mode))
         return {};
+    const qint64 modifiedMs =
+        qint64(info->st_mtim.tv_sec) * 1000 + qint64(info->st_mtim.tv_nsec) / 1000000;
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(QFile::encodeName(info.absoluteFilePath()));
-    hash.addData(QByteArray(1, '\0') + QByteArray::number(info.size()) + '\0' +
-                 QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
+    hash.addData(NativeName::toBytes(NativePath::absolute(sourcePath)));
+    hash.addData(QByteArray(1, '\0') + QByteArray::number(qint64(info->st_size)) + '\0' +
+                 QByteArray::number(modifiedMs));
     return hash.result().toHex();
 }
 

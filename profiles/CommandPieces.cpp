@@ -3,10 +3,11 @@
 #include "profiles/CommandPieces.h"
 
 #include "contract/CommandLine.h"
+#include "contract/NativeName.h"
 
 QByteArray quotedPath(const QString& path)
 {
-    return CommandLine::quoteArgument(path.toUtf8());
+    return CommandLine::quoteArgument(NativeName::toBytes(path));
 }
 
 QByteArray commandHead(const QString& encoderPath, const QString& sourcePath)

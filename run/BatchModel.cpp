@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/BatchModel.h"
 
+#include "contract/NativeName.h"
 #include "sources/FormatSeconds.h"
 #include "sources/SourceColumns.h"
 
@@ -53,14 +54,14 @@ QVariant BatchModel::data(const QModelIndex& index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        return fileText(row, index.column());
+        return NativeName::shown(fileText(row, index.column()));
     case kDataTextRole:
         return dataText(row, index.column());
     case kStateRole:
         return int(m_sources.at(row).state);
     case Qt::ToolTipRole:
         if (index.column() == kFileStatus && !m_sources.at(row).reason.isEmpty())
-            return m_sources.at(row).reason;
+            return NativeName::shown(m_sources.at(row).reason);
         return {};
     default:
         return {};

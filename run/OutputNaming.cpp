@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/OutputNaming.h"
 
+#include "contract/NativePath.h"
 #include "contract/OutputClaim.h"
 #include "contract/PathSeparator.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace OutputNaming
 {
@@ -35,11 +35,14 @@ std::optional<QString> distinctOutputPath(const QString& outputFolder, const QSt
 
 QStringList fileKeys(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString folder = info.absoluteDir().canonicalPath();
-    QStringList keys{folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                                      : folder + QLatin1Char('/') + info.fileName()};
-    const QString resolved = info.canonicalFilePath();
+    const QString absolute = NativePath::absolute(path);
+    const qsizetype cut = absolute.lastIndexOf(QLatin1Char(kPathSeparator));
+    const QString folder =
+        NativePath::canonical(cut > 0 ? absolute.left(cut) : QStringLiteral("/"));
+    QStringList keys{folder.isEmpty() ? absolute
+                                      : QDir::cleanPath(folder + QLatin1Char(kPathSeparator) +
+                                                        absolute.mid(cut + 1))};
+    const QString resolved = NativePath::canonical(absolute);
     if (!resolved.isEmpty() && resolved != keys.first())
         keys << resolved;
     return keys;

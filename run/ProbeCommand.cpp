@@ -3,13 +3,15 @@
 #include "run/ProbeCommand.h"
 
 #include "contract/CommandLine.h"
+#include "contract/NativeName.h"
 
 QByteArray probeCommand(const QString& encoderPath, const QString& sourcePath,
                         const QString& bitmapPath)
 {
     using CommandLine::quoteArgument;
-    return quoteArgument(encoderPath.toUtf8()) + " -i " + quoteArgument(sourcePath.toUtf8()) +
-           " \t-y -f image2 -t 0.001 " + quoteArgument(bitmapPath.toUtf8());
+    using NativeName::toBytes;
+    return quoteArgument(toBytes(encoderPath)) + " -i " + quoteArgument(toBytes(sourcePath)) +
+           " \t-y -f image2 -t 0.001 " + quoteArgument(toBytes(bitmapPath));
 }
 
 QString probeBitmapPath(const QString& folder, int probeNumber)

@@ -5,6 +5,7 @@
 #include "contract/EngineProtocol.h"
 #include "contract/HandOff.h"
 #include "contract/LeadingNumber.h"
+#include "contract/NativePath.h"
 #include "contract/OutputClaim.h"
 #include "contract/PathSeparator.h"
 #include "contract/WorkCopy.h"
@@ -174,7 +175,7 @@ void WindowRun::convertOrStop(const BatchRequest& request)
     }
     m_strOutputDir = WorkFolders::withTrailingSeparator(request.outputFolderText);
     if (m_strOutputDir == QString(QLatin1Char(kPathSeparator)) ||
-        !QFileInfo(m_strOutputDir).isDir()) {
+        !NativePath::isFolder(m_strOutputDir)) {
         Q_EMIT noticeDue(QStringLiteral("The output directory does not exists!"), kWarning,
                          Notice::Information);
         return;

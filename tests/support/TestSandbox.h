@@ -13,6 +13,8 @@ class TestSandbox
 {
 public:
     TestSandbox();
+    // Removes every file it holds by its bytes and at any depth, which QTemporaryDir cannot.
+    ~TestSandbox();
 
     QString root() const { return m_root.path(); }
     QString home() const;

@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SingleInstance.h"
+#include "contract/NativeName.h"
+#include "tests/support/ByteArguments.h"
 #include "contract/WorkFolders.h"
 #include "tests/support/TestSandbox.h"
 
@@ -180,6 +182,30 @@ private Q_SLOTS:
                          said.count('\n') == 1,
                      said.constData());
         }
+    }
+
+    // A name that is not UTF-8 (a Latin-1 archive's) is found by the later start and reaches
+    // the running window as its very bytes.
+    void aNameNotUtf8IsHandedOverAsItsBytes()
+    {
+        const QByteArray latin1 = QFile::encodeName(media()) + "caf\xe9.flv";
+        QVERIFY(::close(::open(latin1.constData(), O_WRONLY | O_CREAT, 0600)) == 0);
+        SingleInstance running;
+        QCOMPARE(running.start(), SingleInstance::Start::First);
+        QList<QStringList> handed;
+        running.setFileTaker([&](const QStringList& files) {
+            handed << files;
+            return true;
+        });
+        QProcess later;
+        startWithByteArguments(later, QFile::encodeName(program()), {latin1});
+        QVERIFY(later.waitForStarted(kBoundMs));
+        QTRY_COMPARE_WITH_TIMEOUT(later.state(), QProcess::NotRunning, kBoundMs);
+        QCOMPARE(later.readAllStandardError(), QByteArray());
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(handed.size(), 1);
+        QCOMPARE(handed[0].size(), 1);
+        QCOMPARE(NativeName::toBytes(handed[0][0]), latin1);
     }
 
     // What is not a file is refused by the later start itself, before it reaches the window.

@@ -5,6 +5,7 @@
 // that fails, and one file added twice.
 #include "app/ClipmillDlg.h"
 #include "app/SingleInstance.h"
+#include "app/StartArguments.h"
 #include "resources/ControlIds.h"
 #include "run/EngineLink.h"
 #include "sources/SourceColumns.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +101,7 @@ private Q_SLOTS:
     void quotesAndBackslashesInNamesConvert();
     void theRuntimeFolderGoneMidBatch();
     void stopReachesTheEngineAfterItsFolderWent();
+    void namesNotUtf8ConvertFromTheCommandLine();
 
 private:
     QString media(const QString& name) const { return m_sandbox.root() + "/media/" + name; }
@@ -655,6 +658,58 @@ void TestWindowBatch::stopReachesTheEngineAfterItsFolderWent()
     QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, kFileStatus), QStringLiteral("Stopped"), kBatchBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(entries(folder).isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stopEndpoint()), kBatchBoundMs);
+}
+
+// Names that are not UTF-8, as a Latin-1 archive has them: taken from the command line's bytes,
+// listed and refused with those bytes escaped, converted through the engine into outputs named
+// from the same bytes.
+void TestWindowBatch::namesNotUtf8ConvertFromTheCommandLine()
+{
+    WindowSession& w = *m_window;
+    const QByteArray folder = QFile::encodeName(media(QString()));
+    QFile clip(media("h264 aac.flv"));
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    const QByteArray contents = clip.readAll();
+    const QList<QByteArray> names{"broken\xe9", "caf\xe9", "\xff", "a\xc3(b"};
+    const QStringList shown{"broken\\xe9", "caf\\xe9", "\\xff", "a\\xc3(b"};
+    std::vector<QByteArray> words{"reelpress"};
+    for (const QByteArray& name : names) {
+        words.push_back(folder + name + ".flv");
+        const int fd = ::open(words.back().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray written =
+            name.startsWith("broken") ? QByteArray("FLV no video") : contents;
+        QCOMPARE(::write(fd, written.constData(), size_t(written.size())), ssize_t(written.size()));
+        ::close(fd);
+    }
+    std::vector<const char*> argv;
+    for (const QByteArray& word : words)
+        argv.push_back(word.constData());
+    const StartRequest request =
+        StartArguments::parse(StartArguments::fromArgv(int(argv.size()), argv.data()));
+    QCOMPARE(request.action, StartRequest::Action::Run);
+    QCOMPARE(request.files.size(), names.size());
+
+    QVERIFY(w.add(request.files, kProbeBoundMs));
+    const QList<ScriptedShell::Box> warnings = w.boxesCaptioned(QStringLiteral("Warning"));
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings[0].text, "Failed to load: " + media(shown[0] + ".flv"));
+    QCOMPARE(w.rowCount(), names.size() - 1);
+    for (int row = 0; row < w.rowCount(); ++row) {
+        QCOMPARE(w.cell(row, kFilePath), media(shown[row + 1] + ".flv"));
+        QCOMPARE(w.cell(row, kFileDuration), QStringLiteral("00:00:03"));
+    }
+    w.choose(kOutputTypeList, kOutputTypeMp3);
+    const QString out = outputFolder("not UTF-8");
+    QVERIFY(w.convert(out, kBatchBoundMs));
+    for (int row = 0; row < w.rowCount(); ++row) {
+        QCOMPARE(w.cell(row, kFileStatus), QStringLiteral("Done"));
+        const QByteArray output = QFile::encodeName(out) + names[row + 1] + ".mp3";
+        struct stat st {
+        };
+        QVERIFY2(::lstat(output.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0,
+                 qPrintable(shown[row + 1]));
+    }
 }
 
 REEL_TEST_MAIN(TestWindowBatch, QApplication)

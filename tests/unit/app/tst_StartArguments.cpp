@@ -2,12 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/StartArguments.h"
 #include "app/WindowSystem.h"
+#include "contract/NativeName.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using Action = StartRequest::Action;
 Q_DECLARE_METATYPE(StartRequest::Action)
@@ -101,6 +105,25 @@ private Q_SLOTS:
         QCOMPARE(request.files, expected);
     }
 
+    // A name is the argument's bytes, UTF-8 or not: the file it names is found and handed on.
+    void namesAreTheArgumentsBytes()
+    {
+        const QByteArray latin1 = QFile::encodeName(media()) + "/caf\xe9.flv";
+        QVERIFY(::close(::open(latin1.constData(), O_WRONLY | O_CREAT, 0600)) == 0);
+        const char* argv[] = {"reelpress", "caf\xe9.flv", "./caf\xe9.flv", "--"};
+        const QStringList arguments = StartArguments::fromArgv(4, argv);
+        QCOMPARE(arguments.size(), 3);
+        const StartRequest request = StartArguments::parse(arguments);
+        QCOMPARE(request.action, Action::Run);
+        QCOMPARE(request.files.size(), 2);
+        for (const QString& file : request.files)
+            QCOMPARE(NativeName::toBytes(file), latin1);
+        const char* missing[] = {"reelpress", "caf\xe8.flv"};
+        const StartRequest refused = StartArguments::parse(StartArguments::fromArgv(2, missing));
+        QCOMPARE(refused.action, Action::Refuse);
+        QCOMPARE(NativeName::shown(refused.refusal), QStringLiteral("no such file: caf\\xe8.flv"));
+    }
+
     // help2man makes the manual page from these: a usage line first, a version line with
     // the program's name and version, then the copyright and the licence.
     void helpAndVersionForm()
@@ -178,11 +201,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("wayland");
         QTest::addColumn<QByteArray>("chosen");
-        QTest::newRow("Wayland only") << "" << "" << "wayland-0" << QByteArray("wayland");
-        QTest::newRow("Wayland and X") << "" << ":0" << "wayland-0" << QByteArray();
-        QTest::newRow("X only") << "" << ":0" << "" << QByteArray();
-        QTest::newRow("named by the user") << "xcb" << "" << "wayland-0" << QByteArray();
-        QTest::newRow("nothing") << "" << "" << "" << QByteArray();
+        QTest::newRow("Wayland only") << ""
+                                      << ""
+                                      << "wayland-0" << QByteArray("wayland");
+        QTest::newRow("Wayland and X") << ""
+                                       << ":0"
+                                       << "wayland-0" << QByteArray();
+        QTest::newRow("X only") << ""
+                                << ":0"
+                                << "" << QByteArray();
+        QTest::newRow("named by the user") << "xcb"
+                                           << ""
+                                           << "wayland-0" << QByteArray();
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "" << QByteArray();
     }
 
     void defaultPlatform()

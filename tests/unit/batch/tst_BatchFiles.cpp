@@ -2,11 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/OutputPlan.h"
 #include "batch/SourceFiles.h"
+#include "contract/NativeName.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Which files a batch takes and what its outputs are called.
 class TestBatchFiles : public QObject
@@ -42,7 +47,9 @@ private Q_SLOTS:
         const SourceFiles deep = gatherSourceFiles({path("")}, true);
         QCOMPARE(deep.files, QStringList({path("a.FLV"), path("b.flv"), path("sub/c.flv"),
                                           path("sub/deeper/d.flv")}));
-        QVERIFY(deep.missing.isEmpty());
+        QVERIFY(deep.unusable.isEmpty());
+        QVERIFY(flat.subfoldersLeft);
+        QVERIFY(!deep.subfoldersLeft);
     }
 
     void aFileCountsOnceAndMissingPathsAreKept()
@@ -54,7 +61,38 @@ private Q_SLOTS:
                               false);
         // A file named directly is taken whatever its extension; paths become absolute.
         QCOMPARE(sources.files, QStringList({path("sub/c.flv"), path("notes.txt"), path("b.flv")}));
-        QCOMPARE(sources.missing, QStringList{QStringLiteral("gone.flv")});
+        QCOMPARE(sources.unusable,
+                 (QList<UnusablePath>{{QStringLiteral("gone.flv"), "no such file or folder"}}));
+    }
+
+    // Names are the file system's bytes: one that is no UTF-8 is found, named and counted
+    // like any other; a folder that cannot be read is a failed path, not a silent gap.
+    void namesAreBytesAndNothingIsLeftOut()
+    {
+        const QByteArray top = QFile::encodeName(path("bytes"));
+        QVERIFY(::mkdir(top.constData(), 0700) == 0);
+        for (const QByteArray& name : {QByteArray("/caf\xe9.flv"), QByteArray("/\xff.FLV"),
+                                       QByteArray("/.hidden.flv"), QByteArray("/a\xc3(b.txt")})
+            QVERIFY(::close(::open((top + name).constData(), O_WRONLY | O_CREAT, 0600)) == 0);
+        QVERIFY(::mkdir((top + "/locked\xe9").constData(), 0) == 0);
+        const auto cleanup = qScopeGuard([&] { ::rmdir((top + "/locked\xe9").constData()); });
+
+        const SourceFiles found = gatherSourceFiles({NativeName::toText(top)}, true);
+        QCOMPARE(found.files, (QStringList{NativeName::toText(top + "/caf\xe9.flv"),
+                                           NativeName::toText(top + "/\xff.FLV")}));
+        if (::geteuid() != 0) {
+            QCOMPARE(found.unusable.size(), 1);
+            QCOMPARE(NativeName::toBytes(found.unusable[0].path), top + "/locked\xe9");
+            QCOMPARE(found.unusable[0].reason,
+                     QStringLiteral("the folder cannot be read: permission denied"));
+        }
+        // Named directly, by the same bytes.
+        const SourceFiles named = gatherSourceFiles(
+            {NativeName::toText(top + "/caf\xe9.flv"), NativeName::toText(top + "/caf\xe8.flv")},
+            false);
+        QCOMPARE(named.files, QStringList{NativeName::toText(top + "/caf\xe9.flv")});
+        QCOMPARE(named.unusable.size(), 1);
+        QCOMPARE(NativeName::toBytes(named.unusable[0].path), top + "/caf\xe8.flv");
     }
 
     // No output takes a source's name or another output's, even across folders.

@@ -132,7 +132,8 @@ private Q_SLOTS:
             }
             shared += pairs(part);
             // A path that names nothing is one task's failure, not every task's.
-            QCOMPARE(part.missing, index == 1 ? QStringList{path("gone.flv")} : QStringList());
+            const QList<UnusablePath> gone{{path("gone.flv"), "no such file or folder"}};
+            QCOMPARE(part.unusable, index == 1 ? gone : QList<UnusablePath>());
         }
         shared.sort();
         QStringList all = pairs(whole);

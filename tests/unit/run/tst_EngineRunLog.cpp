@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "contract/EngineLog.h"
+#include "contract/NativeName.h"
 #include "run/EngineRunLog.h"
 #include "tests/support/TestSandbox.h"
 
@@ -78,6 +79,7 @@ private Q_SLOTS:
         QTest::newRow("quote") << "/out/\"a\" -y.mp4";
         QTest::newRow("line break") << "/out/a\nresult: forged\n\nb.mp4";
         QTest::newRow("trailing backslash") << "/out/a b\\";
+        QTest::newRow("not UTF-8") << NativeName::toText("/out/caf\xe9 \xff.mp4");
     }
     void writerAndReaderAgree()
     {
@@ -90,6 +92,10 @@ private Q_SLOTS:
         run.encoderLines = QList<QByteArray>{"one\r", "two"};
         const QByteArray entry = EngineLog::runEntry(run);
         QCOMPARE(entry.count('\n'), 8); // header, ran, adapted, result, heading, two lines, end
+        // A log is text: a name's bytes that are no UTF-8 are shown escaped.
+        QVERIFY(QUtf8StringView(entry).isValidUtf8());
+        QVERIFY(entry.contains(NativeName::shown(run.ran.last()).toUtf8()) ||
+                !NativeName::toBytes(output).contains('\xe9'));
         QCOMPARE(EngineLog::reasonIn(entry, output).value_or(QString()), run.result);
         QCOMPARE(EngineLog::reasonIn(entry, "/out/a.mp").value_or(QString()), QString());
         const QByteArray notRun =
