@@ -18,7 +18,7 @@ namespace
 
 // The length is given so that the constant needs no strlen at compile time.
 constexpr QLatin1String kUserSubfolder{EngineProtocol::kUserSubfolder,
-                                        sizeof EngineProtocol::kUserSubfolder - 1};
+                                       sizeof EngineProtocol::kUserSubfolder - 1};
 
 QString below(const QString& folder, QLatin1String name)
 {

@@ -444,7 +444,7 @@ OutputClaim::Put OutputClaim::moveAsideAndPut(const QString& path, const SeenFil
         *error = errno;
         return Put::Failed;
     }
-    if (SeenFile::at(QFile::decodeName(aside)) == seen) {
+    if (SeenFile::at(NativeName::toText(aside)) == seen) {
         ::unlink(aside.constData());
         return putWhereFree(path, error);
     }

@@ -24,9 +24,9 @@ struct SeenFile {
 
 // A run's hold on an output name while it writes the output. The output is written under a
 // hidden temporary name beside it (".<name>.partial<extension>": the extension stays, so a
-// printed command's encoder still chooses its container by it), made exclusively and locked as long as the claim
-// lives, and put under its own name only once it passed its check: a half-written file never
-// carries the name, and two runs never write, or report, one file. A temporary file that no
+// printed command's encoder still chooses its container by it), made exclusively and locked as long
+// as the claim lives, and put under its own name only once it passed its check: a half-written file
+// never carries the name, and two runs never write, or report, one file. A temporary file that no
 // live run holds is what a killed run left; the next claim of that name removes it.
 class OutputClaim
 {

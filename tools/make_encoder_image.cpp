@@ -63,8 +63,8 @@ int main(int argc, char** argv)
         return 1;
     }
     // Readable by every user, as an installed program file is.
-    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const int error = errno;
     if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), argv[2]) != 0) {
         std::fprintf(stderr, "cannot write %s: %s\n", argv[2],

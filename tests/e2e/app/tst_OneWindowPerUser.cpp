@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SingleInstance.h"
 #include "contract/NativeName.h"
-#include "tests/support/ByteArguments.h"
 #include "contract/WorkFolders.h"
+#include "tests/support/ByteArguments.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QCoreApplication>
