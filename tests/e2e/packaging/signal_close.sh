@@ -45,7 +45,10 @@ for row in "${rows[@]}"; do
     app_pid=$!
     set +m
     window=$(wait_window '^Reelpress 3\.0$') || fail "$row: no window: $(cat "$scratch/err")"
-    [[ -x $work_copy && -S $runtime/window ]] || fail "$row: no work copy or no socket"
+    # The window listens on the abstract socket its lock in the state folder names.
+    endpoint=$(head -n 1 "${XDG_STATE_HOME:-$HOME/.local/state}/reelpress/window.lock" 2>/dev/null)
+    [[ -x $work_copy && -n $endpoint ]] && grep -q " @$endpoint\$" /proc/net/unix ||
+        fail "$row: no work copy or no socket"
     if [[ $moment == converting ]]; then
         # The engine logs its run when it has reported the file's length.
         checked() { [[ -s $HOME/Documents/kodex.log && -z $(engines) ]]; }
