@@ -9,6 +9,19 @@
 #include <unistd.h>
 #include <vector>
 
+namespace
+{
+
+// Runs in the child between fork and exec, which shares the caller's memory until the exec (Qt
+// starts it as vfork does): an address-checking build must leave no marks in this frame.
+__attribute__((no_sanitize("address"))) void execOrEnd(char* const* argv)
+{
+    ::execv(argv[0], argv);
+    ::_exit(127);
+}
+
+} // namespace
+
 void startWithByteArguments(QProcess& process, const QByteArray& program,
                             const QList<QByteArray>& arguments)
 {
@@ -24,9 +37,6 @@ void startWithByteArguments(QProcess& process, const QByteArray& program,
     for (QByteArray& word : argv->words)
         argv->pointers.push_back(word.data());
     argv->pointers.push_back(nullptr);
-    process.setChildProcessModifier([argv] {
-        ::execv(argv->pointers.front(), argv->pointers.data());
-        ::_exit(127);
-    });
+    process.setChildProcessModifier([argv] { execOrEnd(argv->pointers.data()); });
     process.start(QFile::decodeName(program), {});
 }

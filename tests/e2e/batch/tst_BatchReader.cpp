@@ -120,6 +120,18 @@ private Q_SLOTS:
         QVERIFY(makeH264(path("h264aac2.flv"), "aac"));
     }
 
+    // A run under strace: in a sanitizer build the leak check cannot run under a tracer, and a
+    // SIGSEGV must end the process by that signal, as it does in a plain build.
+    static QProcessEnvironment tracedEnvironment()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (options.isEmpty() ? QString() : options + QLatin1Char(':')) +
+                       QStringLiteral("detect_leaks=0:handle_segv=0"));
+        return env;
+    }
+
     // Every start of a program, as the kernel saw it: the run itself, then what it started.
     void theEncoderStartsOnlyToEncode_data()
     {
@@ -154,6 +166,7 @@ private Q_SLOTS:
         for (const QString& source : sources)
             files << path(source);
         QProcess traced;
+        traced.setProcessEnvironment(tracedEnvironment());
         traced.start(strace, QStringList{"-ff", "-qq", "-e", "trace=execve,execveat", "-o",
                                          traces + "/exec", program(), "-q", "-o", out} +
                                  options + files);
@@ -248,6 +261,7 @@ private Q_SLOTS:
         // Microseconds: past the crash that comes first, or past the probe's 20 s bound.
         const QString delay = crash ? "2000000" : "40000000";
         QProcess batch;
+        batch.setProcessEnvironment(tracedEnvironment());
         batch.start(strace,
                     QStringList{"-f", "-qq", "-o", "/dev/null", "-P", hostile, "-e", "trace=read",
                                 "-e", "inject=read:delay_enter=" + delay, program(), "-j", "3",

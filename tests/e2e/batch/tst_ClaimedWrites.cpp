@@ -33,6 +33,8 @@ enum class Program { Engine, Batch };
 struct Outcome {
     bool succeeded = false;
     QString reason;
+    // Where the output went: its own name, or the next free one when the claimed name was taken.
+    QString placed;
 };
 
 // Another user of a folder that everyone may write: a while after a run's claimed file
@@ -201,9 +203,9 @@ private:
         const QJsonObject result =
             QJsonDocument::fromJson(batch.readAllStandardOutput().split('\n').value(0)).object();
         outcome.succeeded = batch.exitCode() == 0 &&
-                            result.value("status").toString() == QLatin1String("converted") &&
-                            result.value("output").toString() == output;
+                            result.value("status").toString() == QLatin1String("converted");
         outcome.reason = result.value("reason").toString();
+        outcome.placed = result.value("output").toString();
         return outcome;
     }
 
@@ -270,7 +272,8 @@ private Q_SLOTS:
             QCOMPARE(victimState(), before);
             if (outcome.succeeded) {
                 ++converted;
-                QVERIFY2(isWholeOutput(output, 1.0), qPrintable(output));
+                const QString placed = outcome.placed.isEmpty() ? output : outcome.placed;
+                QVERIFY2(isWholeOutput(placed, 1.0), qPrintable(placed));
                 continue;
             }
             QVERIFY(!QFileInfo(output).exists());
