@@ -30,6 +30,10 @@ namespace
 
 using namespace ReaderMessages;
 
+// What a copying child says before its answer: its source is read, and the copying, bound
+// as a reading through, starts.
+constexpr char kCopying = '+';
+
 struct Child {
     quint32 id = 0;
     pid_t pid = -1;
@@ -37,6 +41,7 @@ struct Child {
     qint64 deadlineMs = 0;
     int boundMs = 0;
     bool cancelled = false;
+    bool copying = false;
     QByteArray said;
 };
 
@@ -124,11 +129,13 @@ void answer(int socket, const Answer& a)
     } else if (request.work == Work::Read) {
         outcome = MediaReader::read(source);
     } else if (output >= 0) {
-        outcome = MediaReader::copy(source, "/proc/self/fd/" + QByteArray::number(output));
+        outcome =
+            MediaReader::copy(source, "/proc/self/fd/" + QByteArray::number(output),
+                              [answerPipe] { writeAll(answerPipe, QByteArray(1, kCopying)); });
     } else {
         outcome.text = "no output to copy into";
     }
-    writeAll(answerPipe, QByteArray(1, outcome.ok ? 'd' : 'f') + outcome.text);
+    writeAll(answerPipe, char(outcome.ending) + outcome.text);
     _exit(0);
 }
 
@@ -137,6 +144,7 @@ Answer ending(const Child& child, int status)
 {
     Answer a;
     a.id = child.id;
+    a.copying = child.copying;
     if (child.cancelled) {
         a.ending = Ending::Cancelled;
     } else if (WIFSIGNALED(status)) {
@@ -250,6 +258,12 @@ void serve(int socket)
                 const ssize_t n = ::read(child.pipe, chunk, sizeof chunk);
                 if (n > 0) {
                     child.said.append(chunk, n);
+                    if (!child.copying && child.said.startsWith(kCopying)) {
+                        child.said.remove(0, 1);
+                        child.copying = true;
+                        child.boundMs = kReadThroughBoundMs;
+                        child.deadlineMs = nowMs() + kReadThroughBoundMs;
+                    }
                     continue;
                 }
                 if (n < 0 && errno == EINTR)
@@ -262,7 +276,7 @@ void serve(int socket)
                 while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
                 }
                 ::close(child.pipe);
-                Answer a{child.id, Ending::TimedOut, child.boundMs, QByteArray()};
+                Answer a{child.id, Ending::TimedOut, child.boundMs, QByteArray(), child.copying};
                 if (child.cancelled)
                     a.ending = Ending::Cancelled;
                 answer(socket, a);
