@@ -196,6 +196,37 @@ private Q_SLOTS:
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), sources.size());
     }
 
+    // A copy opens its source once: its facts and its packets come from the same reading.
+    void aCopyOpensItsSourceOnce()
+    {
+        const QString strace = QStandardPaths::findExecutable("strace");
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        const QString out = path("opened-once");
+        QDir().mkpath(out);
+        const QString source = path("h264aac.flv");
+        QProcess traced;
+        traced.setProcessEnvironment(tracedEnvironment());
+        traced.start(strace, QStringList{"-f", "-qq", "-e", "trace=open,openat,openat2", "-P",
+                                         source, "-o", out + "/trace", program(), "-q", "--format",
+                                         "same", "-o", out, source});
+        QVERIFY(traced.waitForFinished(120000));
+        QVERIFY2(traced.exitCode() == 0, traced.readAllStandardError().constData());
+        QFile trace(out + "/trace");
+        QVERIFY(trace.open(QIODevice::ReadOnly));
+        QByteArrayList opened;
+        for (const QByteArray& line : trace.readAll().split('\n')) {
+            // An opening that gave a descriptor, not a look for a folder of that name.
+            if (line.contains("open") && !line.contains("O_DIRECTORY") &&
+                QRegularExpression(QStringLiteral("= \\d+$"))
+                    .match(QString::fromUtf8(line))
+                    .hasMatch())
+                opened << line;
+        }
+        QVERIFY2(opened.size() == 1, opened.join('\n').constData());
+        QVERIFY(QFile::exists(out + "/h264aac.mp4"));
+    }
+
     void aCopyHoldsThePacketsOfItsPrintedCommand_data()
     {
         QTest::addColumn<QString>("source");
