@@ -16,8 +16,10 @@ extern "C" {
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -102,11 +104,34 @@ void answer(int socket, const Answer& a)
     }
 }
 
+// What a child's reading of one file takes on its heap at most, about: an FLV demuxer's
+// context alone is 2 MB, and a decoder's first frames of a 640x360 stream a few more.
+constexpr size_t kChildHeapBytes = 8 << 20;
+
+// A forked child would take a page fault for each new page the libraries zero or fill, each
+// costing more than the work on that page: its heap is made ready in one call instead, and
+// large blocks come from it and stay in it once freed.
+void prepareHeap()
+{
+    mallopt(M_MMAP_THRESHOLD, int(2 * kChildHeapBytes));
+    mallopt(M_TRIM_THRESHOLD, int(4 * kChildHeapBytes));
+    void* block = malloc(kChildHeapBytes);
+    if (!block)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(block) + kChildHeapBytes) & ~(page - 1);
+    // An older kernel leaves the pages to their faults.
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    free(block);
+}
+
 // The child's whole life: one file read, one answer written, then gone.
 [[noreturn]] void readOne(const Request& request, int output, int answerPipe)
 {
     prctl(PR_SET_NAME, kChildName);
     av_log_set_level(AV_LOG_QUIET);
+    prepareHeap();
     MediaReader::Outcome outcome;
     // By its bytes, as the folder walk found it, for reading only; without waiting on a
     // pipe's writer, since only a regular file is read. An output being checked is read
@@ -228,6 +253,8 @@ int start()
             dup2(null, STDIN_FILENO);
             dup2(null, STDOUT_FILENO);
         }
+        av_log_set_level(AV_LOG_QUIET);
+        MediaReader::prepareDecoders();
         serve(ends[1]);
         _exit(0);
     }
