@@ -18,8 +18,8 @@ extern "C" {
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,21 +107,31 @@ void answer(int socket, const Answer& a)
 // What a child's reading of one file takes on its heap at most, about: an FLV demuxer's
 // context alone is 2 MB, and a decoder's first frames of a 640x360 stream a few more.
 constexpr size_t kChildHeapBytes = 8 << 20;
+constexpr uintptr_t kHugePageBytes = 2 << 20;
+
+uintptr_t alignedDown(uintptr_t at, uintptr_t size)
+{
+    return at & ~(size - 1);
+}
 
 // A forked child would take a page fault for each new page the libraries zero or fill, each
-// costing more than the work on that page: its heap is made ready in one call instead, and
-// large blocks come from it and stay in it once freed.
+// costing more than the work on that page: its heap is made ready in one call instead, in
+// huge pages where the system gives them, and large blocks come from it and stay in it once
+// freed.
 void prepareHeap()
 {
     mallopt(M_MMAP_THRESHOLD, int(2 * kChildHeapBytes));
     mallopt(M_TRIM_THRESHOLD, int(4 * kChildHeapBytes));
-    void* block = malloc(kChildHeapBytes);
+    const size_t size = kChildHeapBytes + kHugePageBytes;
+    void* block = malloc(size);
     if (!block)
         return;
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (uintptr_t(block) + page - 1) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(block) + kChildHeapBytes) & ~(page - 1);
-    // An older kernel leaves the pages to their faults.
+    const uintptr_t first = alignedDown(uintptr_t(block) + page - 1, page);
+    const uintptr_t hugeFirst = alignedDown(uintptr_t(block) + kHugePageBytes - 1, kHugePageBytes);
+    const uintptr_t end = alignedDown(uintptr_t(block) + size, kHugePageBytes);
+    // An older kernel, or one without huge pages, leaves the pages to their faults.
+    madvise(reinterpret_cast<void*>(hugeFirst), end - hugeFirst, MADV_HUGEPAGE);
     madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
     free(block);
 }
