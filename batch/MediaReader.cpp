@@ -424,19 +424,6 @@ Outcome copy(int source, const QByteArray& outputPath, const std::function<void(
     return {ReaderMessages::Ending::Done, factsText(facts) + factsText(out, "out-")};
 }
 
-void prepareDecoders()
-{
-    for (const AVCodecID id : {AV_CODEC_ID_H264, AV_CODEC_ID_AAC, AV_CODEC_ID_MP3, AV_CODEC_ID_FLV1,
-                               AV_CODEC_ID_VP6F, AV_CODEC_ID_VP6A, AV_CODEC_ID_NELLYMOSER,
-                               AV_CODEC_ID_ADPCM_SWF, AV_CODEC_ID_SPEEX, AV_CODEC_ID_PCM_S16LE}) {
-        const AVCodec* decoder = avcodec_find_decoder(id);
-        std::unique_ptr<AVCodecContext, CodecFree> codec(decoder ? avcodec_alloc_context3(decoder)
-                                                                 : nullptr);
-        if (codec)
-            avcodec_open2(codec.get(), decoder, nullptr);
-    }
-}
-
 QList<QByteArray> encoderNames()
 {
     QList<QByteArray> names;

@@ -33,10 +33,6 @@ Outcome read(int source);
 // then the output's under "out-"; NotCopied with the source's facts when nothing is written.
 Outcome copy(int source, const QByteArray& outputPath, const std::function<void()>& copying);
 
-// The decoders of Flash video's codecs made ready: the tables they build on first use are
-// built once, in the reader, for every child it forks.
-void prepareDecoders();
-
 // The libraries' encoders, by name.
 QList<QByteArray> encoderNames();
 

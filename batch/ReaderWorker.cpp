@@ -263,8 +263,6 @@ int start()
             dup2(null, STDIN_FILENO);
             dup2(null, STDOUT_FILENO);
         }
-        av_log_set_level(AV_LOG_QUIET);
-        MediaReader::prepareDecoders();
         serve(ends[1]);
         _exit(0);
     }
