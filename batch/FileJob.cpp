@@ -228,7 +228,7 @@ void FileJob::onCopied()
                       m_copy.copyStarted() ? m_copy.failure()
                                            : QStringLiteral("not readable: ") + m_copy.failure());
     // A source MP4 takes only converted, or with no length: as after a probe.
-    if (!m_copy.copied())
+    if (!m_copy.copied() || !m_copy.facts().headerSeconds)
         return startProbe();
     const MediaFacts& source = m_copy.facts();
     learnLength(source);
