@@ -64,8 +64,31 @@ void FileJob::start()
         return checkPrinted();
     if (!m_context.printOnly && !m_claim)
         return failSoon(m_claimFailure);
+    // A whole copy reads its source once, for its facts and its packets; any other source
+    // is probed as the window probes it.
+    if (m_context.copyStreams && !m_context.printOnly && !m_context.trim)
+        return startCopy();
+    startProbe();
+}
+
+void FileJob::startProbe()
+{
     m_sourceReading.start(*m_context.reader, ReaderMessages::Work::Probe, m_source, m_source,
                           EngineProtocol::kProbeEncoderBoundMs);
+}
+
+// Bound as a probe until the reader has the source's facts.
+void FileJob::startCopy()
+{
+    m_copy.start(*m_context.reader, ReaderMessages::Work::Copy, m_source, m_source,
+                 EngineProtocol::kProbeEncoderBoundMs, m_claim->descriptor());
+}
+
+// The seconds to convert, of a source whose length is known.
+void FileJob::learnLength(const MediaFacts& source)
+{
+    m_row = jobRow(RunOutcomes::probeSeconds(*source.headerSeconds), m_context.trim);
+    m_length = m_row.endText.toInt() - m_row.startText.toInt();
 }
 
 void FileJob::stop()
@@ -73,6 +96,7 @@ void FileJob::stop()
     m_stopRequested = true;
     if (m_phase == Phase::Probing) {
         m_sourceReading.stop();
+        m_copy.stop();
     } else if (m_phase == Phase::Converting) {
         m_conversion.stop();
         m_copy.stop();
@@ -99,8 +123,7 @@ void FileJob::onProbed()
     if (m_context.checkOnly)
         return startChecking(m_output);
 
-    m_row = jobRow(RunOutcomes::probeSeconds(*source.headerSeconds), m_context.trim);
-    m_length = m_row.endText.toInt() - m_row.startText.toInt();
+    learnLength(source);
     // A copy depends on the source's streams.
     if (m_context.copyStreams)
         return onSourceKnown();
@@ -119,12 +142,12 @@ void FileJob::onSourceKnown()
     const bool part = m_row.startText.toInt() > 0 || m_row.endText != m_row.durationText;
     if (part)
         m_result.trim = QStringLiteral("key frames");
-    // Packets into MP4 need no encoder; a cut at key frames and new sound do.
-    if (!m_context.printOnly && !part && StreamCopy::copiesSound(source)) {
+    // Packets into MP4 need no encoder; a cut at key frames and new sound do. A copy the
+    // reader found it could not make after all is the encoder's.
+    if (!m_context.printOnly && !part && StreamCopy::copiesSound(source) && !m_copy.done()) {
         m_phase = Phase::Converting;
         Q_EMIT progressed();
-        return m_copy.start(*m_context.reader, ReaderMessages::Work::Copy, m_source, m_source,
-                            MediaReading::kBoundMs, m_claim->descriptor());
+        return startCopy();
     }
     startConversion(StreamCopy::options(source, m_row, m_source, writtenPath()));
 }
@@ -199,12 +222,19 @@ void FileJob::onCopied()
 {
     if (m_stopRequested || m_copy.stopped())
         return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
+    // Until the copying starts, the reading is the source's probe.
     if (!m_copy.failure().isEmpty())
-        return finish(FileResult::Status::Failed, m_copy.failure());
+        return finish(FileResult::Status::Failed,
+                      m_copy.copyStarted() ? m_copy.failure()
+                                           : QStringLiteral("not readable: ") + m_copy.failure());
+    // A source MP4 takes only converted, or with no length: as after a probe.
+    if (!m_copy.copied() || !m_copy.facts().headerSeconds)
+        return startProbe();
+    const MediaFacts& source = m_copy.facts();
+    learnLength(source);
     m_position = m_length;
     m_phase = Phase::Checking;
     // The copy read its source through and wrote every packet it reports.
-    const MediaFacts& source = m_copy.facts();
     endCheck(outputProblem(source, m_copy.outputFacts(), expectedSeconds(source), true));
 }
 
@@ -212,7 +242,7 @@ void FileJob::startChecking(const QString& output, int descriptor)
 {
     m_phase = Phase::Checking;
     m_outputReading.start(*m_context.reader, ReaderMessages::Work::Read, output, m_output,
-                          MediaReading::kBoundMs, descriptor);
+                          ReaderMessages::kReadThroughBoundMs, descriptor);
 }
 
 void FileJob::checkPrinted()
@@ -256,7 +286,7 @@ void FileJob::onOutputRead()
     if (m_stopRequested || m_outputReading.stopped())
         return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
     if (const QString failure = m_outputReading.failure(); !failure.isEmpty())
-        return endCheck(failure.startsWith(QLatin1String("the output"))
+        return endCheck(m_outputReading.unopened()
                             ? failure
                             : QStringLiteral("the output cannot be read: ") + failure);
     const MediaFacts& source = m_sourceReading.facts();

@@ -78,8 +78,9 @@ struct FileResult {
 // for it, by the engine's own run of a command, into the temporary file of its output's
 // claim, which takes the output's name once the conversion passed its check: the output
 // read through, as long as the job and holding the source's streams. A stream copy is the
-// reader's own work, through the claim's descriptor, its check made from the packets it
-// wrote; the encoder runs for a copy only where sound must become AAC or a part is cut.
+// reader's own work, through the claim's descriptor, its source's facts read on the same
+// opening and its check made from the packets it wrote; the encoder runs for a copy only
+// where sound must become AAC or a part is cut.
 // Nothing of a failed or stopped conversion stays. A check of an output made before (by a
 // printed command) is the same check alone.
 class FileJob : public QObject
@@ -116,6 +117,9 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void startProbe();
+    void startCopy();
+    void learnLength(const MediaFacts& source);
     void onProbed();
     void onSourceKnown();
     void startConversion(const QList<QByteArray>& options);
@@ -147,6 +151,6 @@ private:
 
     JobRow m_row;
     MediaReading m_sourceReading; // the probe
-    MediaReading m_copy;
+    MediaReading m_copy;          // a copy, with its source's facts when it is whole
     MediaReading m_outputReading;
 };

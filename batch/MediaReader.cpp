@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/MediaReader.h"
 
+#include "batch/StreamCopy.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,6 +11,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <deque>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,23 +146,33 @@ struct PacketFree {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
+// Packets read ahead of their use, in the order they were read.
+using Packets = std::deque<Packet>;
 
-// Reads every packet, handing those of the chosen streams to use; a read error ends the
-// reading as the end of the file does, as the encoder takes it.
-template <typename Use> int readThrough(Input& input, Reach& reach, Use use)
+// Reads every packet, those read ahead first, handing those of the chosen streams to use; a
+// read error ends the reading as the end of the file does, as the encoder takes it.
+template <typename Use> int readThrough(Input& input, Reach& reach, Use use, Packets ahead = {})
 {
+    auto take = [&](const AVPacket& packet) {
+        const int index = packet.stream_index;
+        if (index != input.video && index != input.audio)
+            return 0;
+        reach.add(packet, *input.format->streams[index]);
+        (index == input.video ? reach.videoData : reach.audioData) = true;
+        return use(packet);
+    };
+    for (; !ahead.empty(); ahead.pop_front()) {
+        if (int error = take(*ahead.front()); error < 0)
+            return error;
+    }
     Packet packet(av_packet_alloc());
     if (!packet)
         return AVERROR(ENOMEM);
     while (av_read_frame(input.format, packet.get()) >= 0) {
-        const int index = packet->stream_index;
-        if (index == input.video || index == input.audio) {
-            reach.add(*packet, *input.format->streams[index]);
-            (index == input.video ? reach.videoData : reach.audioData) = true;
-            if (int error = use(*packet); error < 0)
-                return error;
-        }
+        const int error = take(*packet);
         av_packet_unref(packet.get());
+        if (error < 0)
+            return error;
     }
     return 0;
 }
@@ -185,8 +198,9 @@ struct FrameFree {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 
-// The first frame of the video stream, decoded; 0, or why not.
-int decodeFirstFrame(Input& input, OptionAdaptation::SourceFacts& picture)
+// The first frame of the video stream, decoded; 0, or why not. kept, when given, takes every
+// packet read on the way, for a reading that goes on from the file's start.
+int decodeFirstFrame(Input& input, OptionAdaptation::SourceFacts& picture, Packets* kept = nullptr)
 {
     const AVStream* stream = input.format->streams[input.video];
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -202,17 +216,30 @@ int decodeFirstFrame(Input& input, OptionAdaptation::SourceFacts& picture)
     codec->thread_count = 1;
     if (int error = avcodec_open2(codec.get(), decoder, nullptr); error < 0)
         return error;
+    // The packet read, kept or let go; false when there is no room to keep it.
+    auto release = [&] {
+        Packet held(kept ? av_packet_alloc() : nullptr);
+        if (!held) {
+            av_packet_unref(packet.get());
+            return !kept;
+        }
+        av_packet_move_ref(held.get(), packet.get());
+        kept->push_back(std::move(held));
+        return true;
+    };
     bool flushed = false;
     while (!flushed) {
         int read = av_read_frame(input.format, packet.get());
         if (read >= 0 && packet->stream_index != input.video) {
-            av_packet_unref(packet.get());
+            if (!release())
+                return AVERROR(ENOMEM);
             continue;
         }
         // At the end, what the decoder holds back.
         flushed = read < 0;
         const int sent = avcodec_send_packet(codec.get(), flushed ? nullptr : packet.get());
-        av_packet_unref(packet.get());
+        if (!flushed && !release())
+            return AVERROR(ENOMEM);
         if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA)
             return sent;
         const int received = avcodec_receive_frame(codec.get(), frame.get());
@@ -238,7 +265,7 @@ int decodeFirstFrame(Input& input, OptionAdaptation::SourceFacts& picture)
 
 Outcome failed(const QByteArray& words)
 {
-    return {false, words};
+    return {ReaderMessages::Ending::Failed, words};
 }
 
 struct Output {
@@ -263,7 +290,7 @@ Outcome probe(int source)
         return failed("no video stream");
     if (int error = decodeFirstFrame(input, facts.picture); error < 0)
         return failed("no first frame: " + errorText(error));
-    return {true, factsText(facts)};
+    return {ReaderMessages::Ending::Done, factsText(facts)};
 }
 
 Outcome read(int source)
@@ -276,15 +303,25 @@ Outcome read(int source)
     if (int error = readThrough(input, reach, [](const AVPacket&) { return 0; }); error < 0)
         return failed(errorText(error));
     applyReach(facts, reach, input.startSeconds());
-    return {true, factsText(facts)};
+    return {ReaderMessages::Ending::Done, factsText(facts)};
 }
 
-Outcome copy(int source, const QByteArray& outputPath)
+Outcome copy(int source, const QByteArray& outputPath, const std::function<void()>& copying)
 {
     Input input;
     if (int error = input.open(source); error < 0)
         return failed(errorText(error));
     MediaFacts facts = input.streamFacts();
+    // The probe's findings first, in its words.
+    if (input.video < 0)
+        return failed("no video stream");
+    if (!facts.headerSeconds || !StreamCopy::refusal(facts).isEmpty() ||
+        !StreamCopy::copiesSound(facts))
+        return {ReaderMessages::Ending::NotCopied, factsText(facts)};
+    Packets ahead;
+    if (int error = decodeFirstFrame(input, facts.picture, &ahead); error < 0)
+        return failed("no first frame: " + errorText(error));
+    copying();
     Output output;
     if (int error =
             avformat_alloc_output_context2(&output.format, nullptr, "mp4", outputPath.constData());
@@ -329,45 +366,49 @@ Outcome copy(int source, const QByteArray& outputPath)
     int64_t soundClock = AV_NOPTS_VALUE;
     Reach written;
     Reach reach;
-    const int copied = readThrough(input, reach, [&](const AVPacket& read) {
-        const int k = read.stream_index == input.video ? 0 : 1;
-        // As a stream copy does: nothing before the stream's first key frame.
-        if (!started[k] && !(read.flags & AV_PKT_FLAG_KEY))
-            return 0;
-        started[k] = true;
-        const AVStream* in = input.format->streams[read.stream_index];
-        AVStream* out = output.format->streams[outIndex[k]];
-        Packet packet(av_packet_clone(&read));
-        if (!packet)
-            return AVERROR(ENOMEM);
-        // The source's start becomes the output's zero, as the encoder sets it.
-        const int64_t shift = av_rescale_q(startOffset, AV_TIME_BASE_Q, in->time_base);
-        if (packet->pts != AV_NOPTS_VALUE)
-            packet->pts -= shift;
-        if (packet->dts != AV_NOPTS_VALUE)
-            packet->dts -= shift;
-        const AVCodecParameters* par = in->codecpar;
-        int samples = k == 1 ? av_get_audio_frame_duration2(in->codecpar, packet->size) : 0;
-        if (k == 1 && samples == 0)
-            samples = par->frame_size;
-        if (k == 1 && packet->dts != AV_NOPTS_VALUE && par->sample_rate > 0 && samples > 0) {
-            // Sound keeps its sample count exactly, as the encoder's copy keeps it, whatever
-            // the source's coarser clock rounded.
-            const int64_t duration = av_rescale_q(packet->duration, in->time_base, out->time_base);
-            packet->dts =
-                av_rescale_delta(in->time_base, packet->dts, AVRational{1, par->sample_rate},
-                                 samples, &soundClock, out->time_base);
-            packet->pts = packet->dts;
-            packet->duration = duration;
-        } else {
-            av_packet_rescale_ts(packet.get(), in->time_base, out->time_base);
-        }
-        packet->stream_index = outIndex[k];
-        packet->pos = -1;
-        written.add(*packet, *out);
-        (k == 0 ? written.videoData : written.audioData) = true;
-        return av_interleaved_write_frame(output.format, packet.get());
-    });
+    const int copied = readThrough(
+        input, reach,
+        [&](const AVPacket& read) {
+            const int k = read.stream_index == input.video ? 0 : 1;
+            // As a stream copy does: nothing before the stream's first key frame.
+            if (!started[k] && !(read.flags & AV_PKT_FLAG_KEY))
+                return 0;
+            started[k] = true;
+            const AVStream* in = input.format->streams[read.stream_index];
+            AVStream* out = output.format->streams[outIndex[k]];
+            Packet packet(av_packet_clone(&read));
+            if (!packet)
+                return AVERROR(ENOMEM);
+            // The source's start becomes the output's zero, as the encoder sets it.
+            const int64_t shift = av_rescale_q(startOffset, AV_TIME_BASE_Q, in->time_base);
+            if (packet->pts != AV_NOPTS_VALUE)
+                packet->pts -= shift;
+            if (packet->dts != AV_NOPTS_VALUE)
+                packet->dts -= shift;
+            const AVCodecParameters* par = in->codecpar;
+            int samples = k == 1 ? av_get_audio_frame_duration2(in->codecpar, packet->size) : 0;
+            if (k == 1 && samples == 0)
+                samples = par->frame_size;
+            if (k == 1 && packet->dts != AV_NOPTS_VALUE && par->sample_rate > 0 && samples > 0) {
+                // Sound keeps its sample count exactly, as the encoder's copy keeps it, whatever
+                // the source's coarser clock rounded.
+                const int64_t duration =
+                    av_rescale_q(packet->duration, in->time_base, out->time_base);
+                packet->dts =
+                    av_rescale_delta(in->time_base, packet->dts, AVRational{1, par->sample_rate},
+                                     samples, &soundClock, out->time_base);
+                packet->pts = packet->dts;
+                packet->duration = duration;
+            } else {
+                av_packet_rescale_ts(packet.get(), in->time_base, out->time_base);
+            }
+            packet->stream_index = outIndex[k];
+            packet->pos = -1;
+            written.add(*packet, *out);
+            (k == 0 ? written.videoData : written.audioData) = true;
+            return av_interleaved_write_frame(output.format, packet.get());
+        },
+        std::move(ahead));
     if (copied < 0)
         return failed(errorText(copied));
     if (int error = av_write_trailer(output.format); error < 0)
@@ -380,7 +421,7 @@ Outcome copy(int source, const QByteArray& outputPath)
     out.contentSeconds.reset();
     applyReach(out, written, 0);
     out.format = "mp4";
-    return {true, factsText(facts) + factsText(out, "out-")};
+    return {ReaderMessages::Ending::Done, factsText(facts) + factsText(out, "out-")};
 }
 
 QList<QByteArray> encoderNames()

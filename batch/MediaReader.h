@@ -3,8 +3,10 @@
 #pragma once
 
 #include "batch/MediaFacts.h"
+#include "batch/ReaderMessages.h"
 
 #include <QByteArray>
+#include <functional>
 
 // Facts and copies from FFmpeg's own libraries, on files given by descriptor. Each call is
 // one file's work in the reader's child for that file: a crafted file that crashes the
@@ -13,7 +15,8 @@ namespace MediaReader
 {
 
 struct Outcome {
-    bool ok = false;
+    // Done, Failed, or NotCopied (a copy's source that MP4 does not take as it is).
+    ReaderMessages::Ending ending = ReaderMessages::Ending::Failed;
     QByteArray text; // the facts (factsText), or the libraries' words on why not
 };
 
@@ -22,10 +25,13 @@ struct Outcome {
 Outcome probe(int source);
 // The first video and sound streams read through to their last packet, nothing decoded.
 Outcome read(int source);
-// The first video and sound streams' packets copied into MP4 (moved to the front for
-// playing while loading), timestamps kept; written through outputPath, which names the
-// output's descriptor. The source's facts as read on the way, then the output's under "out-".
-Outcome copy(int source, const QByteArray& outputPath);
+// The source probed, and when MP4 takes its streams as they are (H.264 video, AAC or MP3
+// sound, a length told), its first video and sound streams' packets copied into MP4 (moved
+// to the front for playing while loading), timestamps kept, from that one opening; written
+// through outputPath, which names the output's descriptor. copying is called once the
+// source is known and before anything is written. The source's facts as read on the way,
+// then the output's under "out-"; NotCopied with the source's facts when nothing is written.
+Outcome copy(int source, const QByteArray& outputPath, const std::function<void()>& copying);
 
 // The libraries' encoders, by name.
 QList<QByteArray> encoderNames();

@@ -63,6 +63,7 @@ QString MediaReading::failureOf(const Answer& answer, const QString& name, Work 
     const QString role = work == Work::Read ? QStringLiteral("output") : QStringLiteral("source");
     switch (answer.ending) {
     case Ending::Done:
+    case Ending::NotCopied:
         return QString();
     case Ending::Cancelled:
         return QStringLiteral("stopped");
@@ -93,7 +94,10 @@ void MediaReading::onAnswer(const Answer& answer)
     m_running = false;
     m_done = true;
     m_stopped = answer.ending == Ending::Cancelled;
-    if (answer.ending == Ending::Done) {
+    m_unopened = answer.ending == Ending::NotOpened || answer.ending == Ending::NotRegular;
+    m_copyStarted = answer.copying;
+    m_copied = answer.ending == Ending::Done && answer.copying;
+    if (answer.ending == Ending::Done || answer.ending == Ending::NotCopied) {
         m_facts = parseFactsText(answer.text);
         m_outputFacts = parseFactsText(answer.text, "out-");
     }

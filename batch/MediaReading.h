@@ -17,8 +17,6 @@ class MediaReading : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kBoundMs = 10 * 60 * 1000;
-
     explicit MediaReading(QObject* parent = nullptr);
     ~MediaReading() override;
 
@@ -35,6 +33,13 @@ public:
     bool stopped() const { return m_stopped; }
     // Meaningful after finished(): empty when the file was read.
     const QString& failure() const { return m_failure; }
+    // The file itself could not be opened (the failure names it by its role).
+    bool unopened() const { return m_unopened; }
+    // A copy had read its source and started copying: its failure is the copy's.
+    bool copyStarted() const { return m_copyStarted; }
+    // A copy's source was read and copied; without a failure, it was read alone, since MP4
+    // does not take its streams as they are.
+    bool copied() const { return m_copied; }
     const MediaFacts& facts() const { return m_facts; }
     // A copy's output, as its packets were written.
     const MediaFacts& outputFacts() const { return m_outputFacts; }
@@ -55,6 +60,9 @@ private:
     bool m_running = false;
     bool m_done = false;
     bool m_stopped = false;
+    bool m_unopened = false;
+    bool m_copyStarted = false;
+    bool m_copied = false;
     QString m_failure;
     MediaFacts m_facts;
     MediaFacts m_outputFacts;

@@ -9,21 +9,23 @@ namespace ReaderMessages
 namespace
 {
 
-// "<id> <letter> <number>\n<rest>": the head's three words, and the rest as it stands.
+// "<id> <letter> <number>[ <flag>]\n<rest>": the head's words, and the rest as it stands.
+// An answer's head has a fourth word, 1 or 0, for whether a copy had started.
 struct Head {
     quint32 id = 0;
     char letter = 0;
     int number = 0;
+    bool flag = false;
     QByteArray rest;
 };
 
-std::optional<Head> parseHead(const QByteArray& bytes)
+std::optional<Head> parseHead(const QByteArray& bytes, bool flagged)
 {
     const qsizetype end = bytes.indexOf('\n');
     if (end < 0)
         return std::nullopt;
     const QList<QByteArray> words = bytes.left(end).split(' ');
-    if (words.size() != 3 || words.at(1).size() != 1)
+    if (words.size() != (flagged ? 4 : 3) || words.at(1).size() != 1)
         return std::nullopt;
     Head head;
     bool idOk = false;
@@ -33,25 +35,30 @@ std::optional<Head> parseHead(const QByteArray& bytes)
     head.number = words.at(2).toInt(&numberOk);
     if (!idOk || !numberOk)
         return std::nullopt;
+    if (flagged) {
+        if (words.at(3) != "0" && words.at(3) != "1")
+            return std::nullopt;
+        head.flag = words.at(3) == "1";
+    }
     head.rest = bytes.mid(end + 1);
     return head;
 }
 
-QByteArray headBytes(quint32 id, char letter, int number)
+QByteArray headWords(quint32 id, char letter, int number)
 {
-    return QByteArray::number(id) + ' ' + letter + ' ' + QByteArray::number(number) + '\n';
+    return QByteArray::number(id) + ' ' + letter + ' ' + QByteArray::number(number);
 }
 
 } // namespace
 
 QByteArray requestBytes(const Request& request)
 {
-    return headBytes(request.id, char(request.work), request.boundMs) + request.path;
+    return headWords(request.id, char(request.work), request.boundMs) + '\n' + request.path;
 }
 
 std::optional<Request> parseRequest(const QByteArray& bytes)
 {
-    const std::optional<Head> head = parseHead(bytes);
+    const std::optional<Head> head = parseHead(bytes, false);
     if (!head)
         return std::nullopt;
     const Work work = Work(head->letter);
@@ -64,20 +71,21 @@ std::optional<Request> parseRequest(const QByteArray& bytes)
 
 QByteArray answerBytes(const Answer& answer)
 {
-    return headBytes(answer.id, char(answer.ending), answer.number) + answer.text;
+    return headWords(answer.id, char(answer.ending), answer.number) +
+           (answer.copying ? " 1\n" : " 0\n") + answer.text;
 }
 
 std::optional<Answer> parseAnswer(const QByteArray& bytes)
 {
-    const std::optional<Head> head = parseHead(bytes);
+    const std::optional<Head> head = parseHead(bytes, true);
     if (!head)
         return std::nullopt;
     const Ending ending = Ending(head->letter);
     if (ending != Ending::Done && ending != Ending::Failed && ending != Ending::Signalled &&
         ending != Ending::TimedOut && ending != Ending::Cancelled && ending != Ending::NotOpened &&
-        ending != Ending::NotRegular)
+        ending != Ending::NotRegular && ending != Ending::NotCopied)
         return std::nullopt;
-    return Answer{head->id, ending, head->number, head->rest};
+    return Answer{head->id, ending, head->number, head->rest, head->flag};
 }
 
 } // namespace ReaderMessages

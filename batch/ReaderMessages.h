@@ -12,9 +12,11 @@ namespace ReaderMessages
 {
 
 enum class Work : char {
-    Probe = 'p',  // the length, the streams, a first video frame decoded
-    Read = 'r',   // the streams read through to their last packet, nothing decoded
-    Copy = 'c',   // the streams copied into MP4 at the descriptor passed along
+    Probe = 'p', // the length, the streams, a first video frame decoded
+    Read = 'r',  // the streams read through to their last packet, nothing decoded
+    // The source read for its facts and, where MP4 takes its streams as they are, copied
+    // into MP4 at the descriptor passed along; bounded as a probe until the copying starts.
+    Copy = 'c',
     Cancel = 'x', // the reading of that request is no longer wanted
 };
 
@@ -38,6 +40,7 @@ enum class Ending : char {
     Cancelled = 'c',
     NotOpened = 'o',  // number: the errno of opening the file
     NotRegular = 'n', // a pipe or a device would never end
+    NotCopied = 'k',  // text: a copy's source facts; MP4 does not take its streams as they are
 };
 
 struct Answer {
@@ -45,10 +48,14 @@ struct Answer {
     Ending ending = Ending::Failed;
     int number = 0;
     QByteArray text;
+    // A copy's source was read for its facts and the copying had started: whatever ended it
+    // is the copy's, not the source's.
+    bool copying = false;
 
     bool operator==(const Answer& o) const
     {
-        return id == o.id && ending == o.ending && number == o.number && text == o.text;
+        return id == o.id && ending == o.ending && number == o.number && text == o.text &&
+               copying == o.copying;
     }
 };
 
@@ -59,5 +66,8 @@ std::optional<Answer> parseAnswer(const QByteArray& bytes);
 
 // The largest datagram either side sends or takes.
 inline constexpr int kMaxBytes = 64 * 1024;
+
+// The bound of a reading through (an output's check, a copy once its source is read).
+inline constexpr int kReadThroughBoundMs = 10 * 60 * 1000;
 
 } // namespace ReaderMessages

@@ -16,7 +16,9 @@ extern "C" {
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,6 +32,10 @@ namespace
 
 using namespace ReaderMessages;
 
+// What a copying child says before its answer: its source is read, and the copying, bound
+// as a reading through, starts.
+constexpr char kCopying = '+';
+
 struct Child {
     quint32 id = 0;
     pid_t pid = -1;
@@ -37,6 +43,7 @@ struct Child {
     qint64 deadlineMs = 0;
     int boundMs = 0;
     bool cancelled = false;
+    bool copying = false;
     QByteArray said;
 };
 
@@ -97,11 +104,44 @@ void answer(int socket, const Answer& a)
     }
 }
 
+// What a child's reading of one file takes on its heap at most, about: an FLV demuxer's
+// context alone is 2 MB, and a decoder's first frames of a 640x360 stream a few more.
+constexpr size_t kChildHeapBytes = 8 << 20;
+constexpr uintptr_t kHugePageBytes = 2 << 20;
+
+uintptr_t alignedDown(uintptr_t at, uintptr_t size)
+{
+    return at & ~(size - 1);
+}
+
+// A forked child would take a page fault for each new page the libraries zero or fill, each
+// costing more than the work on that page: its heap is made ready in one call instead, in
+// huge pages where the system gives them, and large blocks come from it and stay in it once
+// freed.
+void prepareHeap()
+{
+    mallopt(M_MMAP_THRESHOLD, int(2 * kChildHeapBytes));
+    mallopt(M_TRIM_THRESHOLD, int(4 * kChildHeapBytes));
+    const size_t size = kChildHeapBytes + kHugePageBytes;
+    void* block = malloc(size);
+    if (!block)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = alignedDown(uintptr_t(block) + page - 1, page);
+    const uintptr_t hugeFirst = alignedDown(uintptr_t(block) + kHugePageBytes - 1, kHugePageBytes);
+    const uintptr_t end = alignedDown(uintptr_t(block) + size, kHugePageBytes);
+    // An older kernel, or one without huge pages, leaves the pages to their faults.
+    madvise(reinterpret_cast<void*>(hugeFirst), end - hugeFirst, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    free(block);
+}
+
 // The child's whole life: one file read, one answer written, then gone.
 [[noreturn]] void readOne(const Request& request, int output, int answerPipe)
 {
     prctl(PR_SET_NAME, kChildName);
     av_log_set_level(AV_LOG_QUIET);
+    prepareHeap();
     MediaReader::Outcome outcome;
     // By its bytes, as the folder walk found it, for reading only; without waiting on a
     // pipe's writer, since only a regular file is read. An output being checked is read
@@ -124,11 +164,13 @@ void answer(int socket, const Answer& a)
     } else if (request.work == Work::Read) {
         outcome = MediaReader::read(source);
     } else if (output >= 0) {
-        outcome = MediaReader::copy(source, "/proc/self/fd/" + QByteArray::number(output));
+        outcome =
+            MediaReader::copy(source, "/proc/self/fd/" + QByteArray::number(output),
+                              [answerPipe] { writeAll(answerPipe, QByteArray(1, kCopying)); });
     } else {
         outcome.text = "no output to copy into";
     }
-    writeAll(answerPipe, QByteArray(1, outcome.ok ? 'd' : 'f') + outcome.text);
+    writeAll(answerPipe, char(outcome.ending) + outcome.text);
     _exit(0);
 }
 
@@ -137,6 +179,7 @@ Answer ending(const Child& child, int status)
 {
     Answer a;
     a.id = child.id;
+    a.copying = child.copying;
     if (child.cancelled) {
         a.ending = Ending::Cancelled;
     } else if (WIFSIGNALED(status)) {
@@ -250,6 +293,12 @@ void serve(int socket)
                 const ssize_t n = ::read(child.pipe, chunk, sizeof chunk);
                 if (n > 0) {
                     child.said.append(chunk, n);
+                    if (!child.copying && child.said.startsWith(kCopying)) {
+                        child.said.remove(0, 1);
+                        child.copying = true;
+                        child.boundMs = kReadThroughBoundMs;
+                        child.deadlineMs = nowMs() + kReadThroughBoundMs;
+                    }
                     continue;
                 }
                 if (n < 0 && errno == EINTR)
@@ -262,7 +311,7 @@ void serve(int socket)
                 while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
                 }
                 ::close(child.pipe);
-                Answer a{child.id, Ending::TimedOut, child.boundMs, QByteArray()};
+                Answer a{child.id, Ending::TimedOut, child.boundMs, QByteArray(), child.copying};
                 if (child.cancelled)
                     a.ending = Ending::Cancelled;
                 answer(socket, a);

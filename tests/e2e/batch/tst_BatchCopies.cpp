@@ -136,6 +136,51 @@ private Q_SLOTS:
         QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
     }
 
+    // A copy's source is read once, for its facts and its packets: one that cannot be read
+    // fails in the words of the probe a conversion makes first.
+    void anUnreadableSourceFailsAsItsProbeTellsIt_data()
+    {
+        QTest::addColumn<QStringList>("making"); // the encoder's options, or none for text
+        QTest::newRow("not media") << QStringList{};
+        QTest::newRow("no video") << QStringList{
+            "-f", "lavfi", "-i",   "sine=frequency=440:sample_rate=44100",
+            "-t", "2",     "-c:a", "libmp3lame"};
+    }
+    void anUnreadableSourceFailsAsItsProbeTellsIt()
+    {
+        QFETCH(QStringList, making);
+        const QString folder =
+            path(QStringLiteral("unreadable-") + QString::fromLatin1(QTest::currentDataTag()));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder + "/copied");
+        QDir().mkpath(folder + "/converted");
+        const QString source = folder + QStringLiteral("/clip.flv");
+        if (making.isEmpty()) {
+            QFile text(source);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            QVERIFY(text.write(QByteArray(4096, 'x')) == 4096);
+        } else {
+            QVERIFY(makeMedia(source, making));
+        }
+        QStringList reasons;
+        for (const QString& format : {QStringLiteral("same"), QStringLiteral("iPod (H.264)")}) {
+            const QString out =
+                folder + (format == QLatin1String("same") ? "/copied" : "/converted");
+            QProcess batch;
+            batch.start(program(), {"--format", format, "--json", "-o", out, source});
+            QVERIFY(batch.waitForFinished(60000));
+            QCOMPARE(batch.exitCode(), 1);
+            const QJsonObject result =
+                QJsonDocument::fromJson(batch.readAllStandardOutput().trimmed()).object();
+            QCOMPARE(result.value("status").toString(), QStringLiteral("failed"));
+            reasons << result.value("reason").toString();
+            QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+        QVERIFY2(reasons.first().startsWith(QStringLiteral("not readable: ") + source + ": "),
+                 qPrintable(reasons.first()));
+        QCOMPARE(reasons.first(), reasons.last());
+    }
+
     void refusesWhatACopyCannotDo_data()
     {
         QTest::addColumn<QStringList>("arguments");

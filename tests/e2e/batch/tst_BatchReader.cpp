@@ -196,6 +196,37 @@ private Q_SLOTS:
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), sources.size());
     }
 
+    // A copy opens its source once: its facts and its packets come from the same reading.
+    void aCopyOpensItsSourceOnce()
+    {
+        const QString strace = QStandardPaths::findExecutable("strace");
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        const QString out = path("opened-once");
+        QDir().mkpath(out);
+        const QString source = path("h264aac.flv");
+        QProcess traced;
+        traced.setProcessEnvironment(tracedEnvironment());
+        traced.start(strace, QStringList{"-f", "-qq", "-e", "trace=open,openat,openat2", "-P",
+                                         source, "-o", out + "/trace", program(), "-q", "--format",
+                                         "same", "-o", out, source});
+        QVERIFY(traced.waitForFinished(120000));
+        QVERIFY2(traced.exitCode() == 0, traced.readAllStandardError().constData());
+        QFile trace(out + "/trace");
+        QVERIFY(trace.open(QIODevice::ReadOnly));
+        QByteArrayList opened;
+        for (const QByteArray& line : trace.readAll().split('\n')) {
+            // An opening that gave a descriptor, not a look for a folder of that name.
+            if (line.contains("open") && !line.contains("O_DIRECTORY") &&
+                QRegularExpression(QStringLiteral("= \\d+$"))
+                    .match(QString::fromUtf8(line))
+                    .hasMatch())
+                opened << line;
+        }
+        QVERIFY2(opened.size() == 1, opened.join('\n').constData());
+        QVERIFY(QFile::exists(out + "/h264aac.mp4"));
+    }
+
     void aCopyHoldsThePacketsOfItsPrintedCommand_data()
     {
         QTest::addColumn<QString>("source");
@@ -238,17 +269,21 @@ private Q_SLOTS:
 
     // A file whose reading crashes or never ends: its reads held back by the tracer for a
     // while (the reader's reads of that one file alone), and its reader sent a crash
-    // mid-read, or left to pass its bound.
+    // mid-read, or left to pass its bound. A copy reading its source is bound as a probe.
     void aFileWhoseReaderEndsBadlyFailsAlone_data()
     {
         QTest::addColumn<bool>("crash");
+        QTest::addColumn<bool>("copy");
         QTest::addColumn<QString>("words");
-        QTest::newRow("crash") << true << "ended by signal 11";
-        QTest::newRow("hang") << false << "gave no answer in 20 s";
+        QTest::newRow("crash") << true << false << "ended by signal 11";
+        QTest::newRow("hang") << false << false << "gave no answer in 20 s";
+        QTest::newRow("a copy's crash") << true << true << "ended by signal 11";
+        QTest::newRow("a copy's hang") << false << true << "gave no answer in 20 s";
     }
     void aFileWhoseReaderEndsBadlyFailsAlone()
     {
         QFETCH(bool, crash);
+        QFETCH(bool, copy);
         QFETCH(QString, words);
         const QString strace = QStandardPaths::findExecutable("strace");
         if (strace.isEmpty())
@@ -256,17 +291,20 @@ private Q_SLOTS:
         const QString folder = path(QStringLiteral("hostile-") + QTest::currentDataTag());
         QDir().mkpath(folder);
         const QString hostile = folder + "/hostile.flv";
-        QVERIFY(QFile::copy(path("clip3.flv"), hostile));
-        const QStringList sources{path("clip1.flv"), hostile, path("clip2.flv")};
+        QVERIFY(QFile::copy(path(copy ? "h264mp3.flv" : "clip3.flv"), hostile));
+        const QStringList sources =
+            copy ? QStringList{path("h264aac.flv"), hostile, path("h264aac2.flv")}
+                 : QStringList{path("clip1.flv"), hostile, path("clip2.flv")};
+        const QStringList kind =
+            copy ? QStringList{"--format", "same"} : QStringList{"--type", "avi"};
         // Microseconds: past the crash that comes first, or past the probe's 20 s bound.
         const QString delay = crash ? "2000000" : "40000000";
         QProcess batch;
         batch.setProcessEnvironment(tracedEnvironment());
-        batch.start(strace,
-                    QStringList{"-f", "-qq", "-o", "/dev/null", "-P", hostile, "-e", "trace=read",
-                                "-e", "inject=read:delay_enter=" + delay, program(), "-j", "3",
-                                "--type", "avi", "--json", "-o", folder} +
-                        sources);
+        batch.start(strace, QStringList{"-f", "-qq", "-o", "/dev/null", "-P", hostile, "-e",
+                                        "trace=read", "-e", "inject=read:delay_enter=" + delay,
+                                        program(), "-j", "3", "--json", "-o", folder} +
+                                kind + sources);
         QVERIFY(batch.waitForStarted());
         if (crash) {
             QList<pid_t> readers;
@@ -278,13 +316,13 @@ private Q_SLOTS:
         QCOMPARE(batch.exitCode(), 1);
         const QList<QJsonObject> results = jsonLines(batch.readAllStandardOutput());
         QCOMPARE(results.size(), 3);
-        QCOMPARE(resultFor(results, path("clip1.flv")).value("status").toString(), "converted");
-        QCOMPARE(resultFor(results, path("clip2.flv")).value("status").toString(), "converted");
+        QCOMPARE(resultFor(results, sources.first()).value("status").toString(), "converted");
+        QCOMPARE(resultFor(results, sources.last()).value("status").toString(), "converted");
         const QJsonObject failed = resultFor(results, hostile);
         QCOMPARE(failed.value("status").toString(), "failed");
         QCOMPARE(failed.value("reason").toString(),
                  QStringLiteral("not readable: the reader of %1 %2").arg(hostile, words));
-        QVERIFY(!outputLeft(folder + "/hostile.avi"));
+        QVERIFY(!outputLeft(folder + (copy ? "/hostile.mp4" : "/hostile.avi")));
         QVERIFY(readersOf(hostile).isEmpty());
     }
 

@@ -85,6 +85,22 @@ private Q_SLOTS:
         QCOMPARE(parseRequest(requestBytes(request)), std::optional<Request>(request));
         const Answer answer{7, Ending::Failed, 0, "words\n" + path};
         QCOMPARE(parseAnswer(answerBytes(answer)), std::optional<Answer>(answer));
+        // Whether a copy had started is told with every ending.
+        const Answer copying{8, Ending::Signalled, 11, path, true};
+        QCOMPARE(parseAnswer(answerBytes(copying)), std::optional<Answer>(copying));
+    }
+
+    void brokenAnswersAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no copying word") << QByteArray("1 d 0\nheader=2\n");
+        QTest::newRow("a copying word not 0 or 1") << QByteArray("1 d 0 2\nheader=2\n");
+        QTest::newRow("unknown ending") << QByteArray("1 z 0 0\n");
+    }
+    void brokenAnswersAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!ReaderMessages::parseAnswer(bytes));
     }
 
     void brokenMessagesAreRefused_data()
@@ -120,6 +136,9 @@ private Q_SLOTS:
             << "/m/a.flv: Invalid data found when processing input (the encoder reported an "
                "error)";
         QTest::newRow("facts") << Answer{1, Ending::Done, 0, "header=2\n"} << Work::Probe << "";
+        // A source MP4 does not take as it is: read, not failed.
+        QTest::newRow("not copied")
+            << Answer{1, Ending::NotCopied, 0, "header=2\n"} << Work::Copy << "";
         // As the engine words a source it cannot read.
         QTest::newRow("a pipe") << Answer{1, Ending::NotRegular, 0, {}} << Work::Probe
                                 << "the source /m/a.flv is not a regular file";
