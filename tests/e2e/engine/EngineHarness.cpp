@@ -169,6 +169,26 @@ bool makeClip(const QString& path, int seconds, const char* size, int rate)
                             "-c:a", "libmp3lame"});
 }
 
+bool makeForged(const QString& source, const QString& forged, const QString& lines)
+{
+    return makeMedia(forged, {"-i", source, "-c", "copy", "-metadata", "x\n" + lines + "\ny=1"});
+}
+
+QByteArray frameSums(const QString& file, const QStringList& selection)
+{
+    QProcess encoder;
+    encoder.start(ffmpeg(), QStringList{"-v", "error", "-i", file} + selection +
+                                QStringList{"-f", "framemd5", "-"});
+    if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0)
+        return {};
+    QByteArray kept;
+    for (const QByteArray& line : encoder.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('#'))
+            kept += line + '\n';
+    }
+    return kept;
+}
+
 QJsonObject probe(const QString& path)
 {
     QProcess p;

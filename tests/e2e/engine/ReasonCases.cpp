@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <cerrno>
 #include <cstring>
@@ -48,6 +49,13 @@ QList<Case> cases()
         {"read-only output folder", QStringLiteral("clip.flv"), false, Folder::ReadOnly,
          words("cannot be written|read-only")},
     };
+}
+
+void addRows()
+{
+    QTest::addColumn<Case>("c");
+    for (const Case& c : cases())
+        QTest::newRow(c.name) << c;
 }
 
 bool makeMedia(const QString& mediaFolder)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QRegularExpression>
 #include <QString>
 #include <optional>
@@ -28,6 +29,8 @@ struct Case {
 };
 
 QList<Case> cases();
+// The cases as the rows of a test's data table, in its column "c".
+void addRows();
 
 // Makes every case's source in mediaFolder; false when ffmpeg fails.
 bool makeMedia(const QString& mediaFolder);
@@ -42,3 +45,5 @@ void unmount(const QString& folder);
 bool showsDescriptorName(const QString& text);
 
 } // namespace ReasonCases
+
+Q_DECLARE_METATYPE(ReasonCases::Case)

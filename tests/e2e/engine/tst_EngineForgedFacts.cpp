@@ -3,7 +3,6 @@
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace EngineHarness;
@@ -22,19 +21,7 @@ private:
     QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
 
     // The decoded pictures of a file's video, one checksum line each.
-    static QByteArray pictures(const QString& file)
-    {
-        QProcess encoder;
-        encoder.start(ffmpeg(), {"-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"});
-        if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0)
-            return {};
-        QByteArray kept;
-        for (const QByteArray& line : encoder.readAllStandardOutput().split('\n')) {
-            if (!line.isEmpty() && !line.startsWith('#'))
-                kept += line + '\n';
-        }
-        return kept;
-    }
+    static QByteArray pictures(const QString& file) { return frameSums(file, {"-map", "0:v"}); }
 
     QByteArray convert(const QString& source, const QString& output)
     {
@@ -75,8 +62,7 @@ private Q_SLOTS:
         QFETCH(QString, lines);
         const QString forged =
             path(QStringLiteral("forged-%1.flv").arg(QTest::currentDataTag()).replace(' ', '-'));
-        QVERIFY(makeMedia(
-            forged, {"-i", path("clip.flv"), "-c", "copy", "-metadata", "x\n" + lines + "\ny=1"}));
+        QVERIFY(makeForged(path("clip.flv"), forged, lines));
 
         // The probe: the true length.
         const QString bitmap = m_sandbox.programFolder() + QStringLiteral("1.bmp");

@@ -13,8 +13,6 @@
 using namespace EngineHarness;
 using namespace EngineProtocol;
 
-Q_DECLARE_METATYPE(ReasonCases::Case)
-
 // Why a job failed, as the engine's log tells the window (whose Failed row shows it): each
 // source is probed as the window probes an added file, and converted when that passes; the
 // first failure's reason names its cause and the user's paths.
@@ -60,12 +58,7 @@ private Q_SLOTS:
         QVERIFY(ReasonCases::makeMedia(m_sandbox.root() + "/media"));
     }
 
-    void failedJobsSayWhy_data()
-    {
-        QTest::addColumn<ReasonCases::Case>("c");
-        for (const ReasonCases::Case& c : ReasonCases::cases())
-            QTest::newRow(c.name) << c;
-    }
+    void failedJobsSayWhy_data() { ReasonCases::addRows(); }
     void failedJobsSayWhy()
     {
         QFETCH(ReasonCases::Case, c);
