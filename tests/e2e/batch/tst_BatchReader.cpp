@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/EngineHarness.h"
+#include "tests/e2e/engine/ForgedMedia.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>
@@ -280,16 +281,7 @@ private Q_SLOTS:
 
     // Forged lines in the metadata, shorter and longer than the truth, and a forged shape:
     // the true length and shape, and the good output kept.
-    void aFilesMetadataForgesNoFact_data()
-    {
-        QTest::addColumn<QString>("lines");
-        QTest::newRow("a shorter length")
-            << "  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s";
-        QTest::newRow("a longer length")
-            << "  Duration: 99:59:56.00, start: 0.000000, bitrate: 1 kb/s";
-        QTest::newRow("a tall narrow picture")
-            << "  Stream #0:0: Video: flv1, yuv420p, 64x1000, 200 kb/s, 25 fps, 25 tbr, 1k tbn";
-    }
+    void aFilesMetadataForgesNoFact_data() { ForgedMedia::addRows(); }
     void aFilesMetadataForgesNoFact()
     {
         QFETCH(QString, lines);
@@ -298,7 +290,7 @@ private Q_SLOTS:
         const QString honestFolder = folder + "/honest";
         QDir().mkpath(honestFolder);
         const QString forged = folder + "/evil.flv";
-        QVERIFY(makeForged(path("clip1.flv"), forged, lines));
+        QVERIFY(ForgedMedia::make(path("clip1.flv"), forged, lines));
         // A size the engine fits the source's picture into.
         const QStringList options{"-q", "--type", "mp4", "--size", "320x240", "--json"};
         QProcess batch;

@@ -25,13 +25,12 @@ private Q_SLOTS:
     void failedFilesSayWhy()
     {
         QFETCH(ReasonCases::Case, c);
-        QString why;
-        const std::optional<QString> folder = ReasonCases::folderFor(c, m_sandbox.root(), &why);
-        if (!folder)
-            QSKIP(qPrintable(why));
-        const auto unmount = qScopeGuard([&] { ReasonCases::unmount(*folder); });
+        const ReasonCases::CaseFolder folder(c, m_sandbox.root());
+        if (!folder.made())
+            QSKIP(qPrintable(folder.why()));
         const QString source = m_sandbox.root() + "/media/" + c.source;
-        QStringList arguments{"-o", *folder, "-j", "1", "--type", c.mp3 ? "mp3" : "mp4", source};
+        QStringList arguments{"-o",     folder.path(),         "-j",  "1",
+                              "--type", c.mp3 ? "mp3" : "mp4", source};
         for (const bool json : {false, true}) {
             QProcess batch;
             batch.start(BatchHarness::program(),

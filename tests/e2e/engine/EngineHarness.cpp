@@ -169,11 +169,6 @@ bool makeClip(const QString& path, int seconds, const char* size, int rate)
                             "-c:a", "libmp3lame"});
 }
 
-bool makeForged(const QString& source, const QString& forged, const QString& lines)
-{
-    return makeMedia(forged, {"-i", source, "-c", "copy", "-metadata", "x\n" + lines + "\ny=1"});
-}
-
 QByteArray frameSums(const QString& file, const QStringList& selection)
 {
     QProcess encoder;

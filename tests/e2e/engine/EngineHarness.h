@@ -70,9 +70,6 @@ QString runtimeFolder();
 bool makeMedia(const QString& path, const QStringList& args);
 // A test picture with a tone, Sorenson video and MP3 sound, as most sources are.
 bool makeClip(const QString& path, int seconds, const char* size = "320x240", int rate = 25);
-// A copy of source whose metadata holds a key with line breaks and the given lines, shaped as
-// a downloaded file may shape them to pass for the encoder's own facts.
-bool makeForged(const QString& source, const QString& forged, const QString& lines);
 // The encoder's checksum line of each frame of a file (its framemd5, without the comments),
 // of what the selecting options pick: {"-map", "0:v"} the decoded pictures, {"-map", "0",
 // "-c", "copy"} every stream's packets. Empty when the encoder fails.

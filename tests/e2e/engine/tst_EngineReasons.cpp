@@ -62,18 +62,16 @@ private Q_SLOTS:
     void failedJobsSayWhy()
     {
         QFETCH(ReasonCases::Case, c);
-        QString why;
-        const std::optional<QString> folder = ReasonCases::folderFor(c, m_sandbox.root(), &why);
-        if (!folder)
-            QSKIP(qPrintable(why));
-        const auto unmount = qScopeGuard([&] { ReasonCases::unmount(*folder); });
+        const ReasonCases::CaseFolder folder(c, m_sandbox.root());
+        if (!folder.made())
+            QSKIP(qPrintable(folder.why()));
         const QString source = media(c.source);
         const QString picture = probeBitmapPath(m_sandbox.programFolder(), 1);
         std::optional<QString> reason =
             runFor(probeCommand(workCopy(m_sandbox), source, picture), true, picture);
         QFile::remove(picture);
         if (!reason) {
-            const QString output = *folder + (c.mp3 ? "/out.mp3" : "/out.mp4");
+            const QString output = folder.path() + (c.mp3 ? "/out.mp3" : "/out.mp4");
             const QByteArray options =
                 c.mp3 ? QByteArray(" -vn -acodec libmp3lame -ab 128k -ac 2 ")
                       : QByteArray(" -vcodec mpeg4 -b 1024k -acodec libfaac -ab 128k -ac 2 ");
