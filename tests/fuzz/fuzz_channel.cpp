@@ -3,6 +3,7 @@
 // The engine channel's lines: split from a stream in any pieces, and read as messages.
 #include "contract/EngineProtocol.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzPieces.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -22,15 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The same stream in pieces gives the same lines.
     LineBuffer pieces{qsizetype(limit)};
-    QList<QByteArray> fromPieces;
-    qsizetype at = 0;
-    for (char cut : cuts) {
-        const qsizetype length =
-            qMin<qsizetype>(static_cast<unsigned char>(cut), stream.size() - at);
-        fromPieces += pieces.feed(stream.mid(at, length));
-        at += length;
-    }
-    fromPieces += pieces.feed(stream.mid(at));
+    const QList<QByteArray> fromPieces =
+        fedInPieces(stream, cuts, [&](const QByteArray& piece) { return pieces.feed(piece); });
     FUZZ_CHECK(fromPieces == lines);
     FUZZ_CHECK(pieces.pending() == whole.pending());
     FUZZ_CHECK(whole.pending().size() <= qsizetype(limit));

@@ -3,6 +3,7 @@
 // The encoder's progress lines, fed in arbitrary pieces.
 #include "engine/ProgressReader.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzPieces.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -24,15 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(*whole.outTimeUs() >= 0);
 
     ProgressReader pieces;
-    QList<int> fromPieces;
-    qsizetype at = 0;
-    for (char cut : cuts) {
-        const qsizetype length =
-            qMin<qsizetype>(static_cast<unsigned char>(cut), stream.size() - at);
-        fromPieces += pieces.feed(stream.mid(at, length));
-        at += length;
-    }
-    fromPieces += pieces.feed(stream.mid(at));
+    const QList<int> fromPieces =
+        fedInPieces(stream, cuts, [&](const QByteArray& piece) { return pieces.feed(piece); });
     FUZZ_CHECK(fromPieces == seconds);
     FUZZ_CHECK(pieces.outTimeUs() == whole.outTimeUs());
     FUZZ_CHECK(pieces.ended() == whole.ended());

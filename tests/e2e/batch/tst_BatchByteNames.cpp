@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/ByteArguments.h"
 #include "tests/support/TestSandbox.h"
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace BatchHarness;
 using namespace EngineHarness;
 
 namespace
@@ -69,12 +71,6 @@ public:
     explicit TestBatchByteNames(TestSandbox& sandbox) : m_sandbox(sandbox) {}
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-
     QByteArray path(const char* name) const { return native(m_sandbox.root()) + '/' + name; }
 
     // A new folder for each case: Qt could not empty one that holds such names.
@@ -87,18 +83,8 @@ private:
     static Run batch(const QList<QByteArray>& arguments)
     {
         QProcess process;
-        startWithByteArguments(
-            process, native(qEnvironmentVariable("REEL_BIN_DIR")) + "/reelpress-batch", arguments);
-        Run r;
-        if (!process.waitForFinished(180000)) {
-            process.kill();
-            process.waitForFinished(5000);
-            return r;
-        }
-        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.out = process.readAllStandardOutput();
-        r.err = process.readAllStandardError();
-        return r;
+        startWithByteArguments(process, native(program()), arguments);
+        return finish(process, 180000);
     }
 
     // Each JSON line, checked to be UTF-8, by its source as the line has it.

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QtTest>
 
+using namespace BatchHarness;
 using namespace EngineHarness;
 
 // MP4 "Same as source": each pair of codecs of a Flash file, copied where MP4 takes the
@@ -24,11 +26,6 @@ public:
 
 private:
     QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
-
-    static QString program()
-    {
-        return qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/reelpress-batch");
-    }
 
     // The checksums of a file's video packets, in order.
     static QList<QByteArray> videoPacketSums(const QString& file)

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+using namespace BatchHarness;
 using namespace EngineHarness;
 
 namespace
@@ -38,17 +39,9 @@ public:
 private:
     QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
 
-    static QString program()
-    {
-        return qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/reelpress-batch");
-    }
-
     QString outputFolder(const QString& name) const
     {
-        const QString folder = path(QStringLiteral("out/") + name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        return folder;
+        return freshFolder(path(QStringLiteral("out/") + name));
     }
 
     // Everything in a folder, hidden files included.
@@ -93,16 +86,6 @@ private:
     {
         const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
         return !stat.isEmpty() && stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
-    }
-
-    static QList<QJsonObject> jsonLines(const QByteArray& out)
-    {
-        QList<QJsonObject> objects;
-        for (const QByteArray& line : out.split('\n')) {
-            if (!line.isEmpty())
-                objects << QJsonDocument::fromJson(line).object();
-        }
-        return objects;
     }
 
 private Q_SLOTS:

@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "contract/OutputClaim.h"
+#include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace BatchHarness;
 using namespace EngineHarness;
 
 // What reelpress-batch names its outputs, and what it never replaces: runs that overlap in
@@ -34,17 +35,9 @@ private:
 
     QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
 
-    static QString program()
-    {
-        return qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/reelpress-batch");
-    }
-
     QString outputFolder(const QString& name) const
     {
-        const QString folder = path(QStringLiteral("out/") + name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        return folder;
+        return freshFolder(path(QStringLiteral("out/") + name));
     }
 
     // Every name in a folder, hidden ones too.
@@ -64,16 +57,6 @@ private:
         batch.start(program(), arguments);
     }
 
-    static QList<QJsonObject> jsonLines(const QByteArray& out)
-    {
-        QList<QJsonObject> objects;
-        for (const QByteArray& line : out.split('\n')) {
-            if (!line.isEmpty())
-                objects << QJsonDocument::fromJson(line).object();
-        }
-        return objects;
-    }
-
     struct Run {
         int exitCode = -1;
         QList<QJsonObject> results;
@@ -82,16 +65,8 @@ private:
 
     static Run finish(QProcess& batch)
     {
-        Run r;
-        if (!batch.waitForFinished(kRunBoundMs)) {
-            batch.kill();
-            batch.waitForFinished(5000);
-            return r;
-        }
-        r.exitCode = batch.exitStatus() == QProcess::NormalExit ? batch.exitCode() : -1;
-        r.results = jsonLines(batch.readAllStandardOutput());
-        r.err = batch.readAllStandardError();
-        return r;
+        const BatchHarness::Run r = BatchHarness::finish(batch, kRunBoundMs);
+        return {r.exitCode, jsonLines(r.out), r.err};
     }
 
     static Run run(const QStringList& arguments)

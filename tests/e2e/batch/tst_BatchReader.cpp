@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/EngineHarness.h"
+#include "tests/e2e/engine/ForgedMedia.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>
@@ -15,6 +17,8 @@
 #include <csignal>
 #include <unistd.h>
 
+using BatchHarness::program;
+using BatchHarness::resultFor;
 using namespace EngineHarness;
 
 // reelpress-batch's facts, checks and copies come from its reader, not from encoder starts:
@@ -30,11 +34,6 @@ public:
 private:
     QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
 
-    static QString program()
-    {
-        return qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/reelpress-batch");
-    }
-
     static bool makeH264(const QString& file, const char* audioCodec)
     {
         return makeMedia(file, {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
@@ -42,31 +41,12 @@ private:
                                 "libx264", "-g", "25", "-c:a", audioCodec, "-ac", "2"});
     }
 
-    // A copy of source whose metadata holds a key with line breaks and lines shaped as the
-    // encoder prints facts.
-    static bool makeForged(const QString& source, const QString& forged, const QString& lines)
-    {
-        return makeMedia(forged,
-                         {"-i", source, "-c", "copy", "-metadata", "x\n" + lines + "\ny=1"});
-    }
-
     // The packets of every stream of a file (checksums, sizes, timestamps), or with decode
     // its decoded pictures.
     static QByteArray packets(const QString& file, bool decode = false)
     {
-        QProcess encoder;
-        encoder.start(ffmpeg(), decode ? QStringList{"-v", "error", "-i", file, "-map", "0:v", "-f",
-                                                     "framemd5", "-"}
-                                       : QStringList{"-v", "error", "-i", file, "-map", "0", "-c",
-                                                     "copy", "-f", "framemd5", "-"});
-        if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0)
-            return {};
-        QByteArray kept;
-        for (const QByteArray& line : encoder.readAllStandardOutput().split('\n')) {
-            if (!line.isEmpty() && !line.startsWith('#'))
-                kept += line + '\n';
-        }
-        return kept;
+        return frameSums(file, decode ? QStringList{"-map", "0:v"}
+                                      : QStringList{"-map", "0", "-c", "copy"});
     }
 
     static QList<QJsonObject> jsonLines(const QByteArray& out)
@@ -75,15 +55,6 @@ private:
         for (const QByteArray& line : out.trimmed().split('\n'))
             lines << QJsonDocument::fromJson(line).object();
         return lines;
-    }
-
-    static QJsonObject resultFor(const QList<QJsonObject>& lines, const QString& source)
-    {
-        for (const QJsonObject& line : lines) {
-            if (line.value("source").toString() == source)
-                return line;
-        }
-        return {};
     }
 
     // The per-file reader children of a run that have file open.
@@ -348,16 +319,7 @@ private Q_SLOTS:
 
     // Forged lines in the metadata, shorter and longer than the truth, and a forged shape:
     // the true length and shape, and the good output kept.
-    void aFilesMetadataForgesNoFact_data()
-    {
-        QTest::addColumn<QString>("lines");
-        QTest::newRow("a shorter length")
-            << "  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s";
-        QTest::newRow("a longer length")
-            << "  Duration: 99:59:56.00, start: 0.000000, bitrate: 1 kb/s";
-        QTest::newRow("a tall narrow picture")
-            << "  Stream #0:0: Video: flv1, yuv420p, 64x1000, 200 kb/s, 25 fps, 25 tbr, 1k tbn";
-    }
+    void aFilesMetadataForgesNoFact_data() { ForgedMedia::addRows(); }
     void aFilesMetadataForgesNoFact()
     {
         QFETCH(QString, lines);
@@ -366,7 +328,7 @@ private Q_SLOTS:
         const QString honestFolder = folder + "/honest";
         QDir().mkpath(honestFolder);
         const QString forged = folder + "/evil.flv";
-        QVERIFY(makeForged(path("clip1.flv"), forged, lines));
+        QVERIFY(ForgedMedia::make(path("clip1.flv"), forged, lines));
         // A size the engine fits the source's picture into.
         const QStringList options{"-q", "--type", "mp4", "--size", "320x240", "--json"};
         QProcess batch;

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/ReasonCases.h"
 #include "tests/support/TestSandbox.h"
 
@@ -7,8 +8,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(ReasonCases::Case)
 
 // Why a file failed, as reelpress-batch tells it on its terminal line, in its list of
 // failures and in its JSON: the same table as the engine's, the same words.
@@ -22,25 +21,19 @@ public:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(ReasonCases::makeMedia(m_sandbox.root() + "/media")); }
 
-    void failedFilesSayWhy_data()
-    {
-        QTest::addColumn<ReasonCases::Case>("c");
-        for (const ReasonCases::Case& c : ReasonCases::cases())
-            QTest::newRow(c.name) << c;
-    }
+    void failedFilesSayWhy_data() { ReasonCases::addRows(); }
     void failedFilesSayWhy()
     {
         QFETCH(ReasonCases::Case, c);
-        QString why;
-        const std::optional<QString> folder = ReasonCases::folderFor(c, m_sandbox.root(), &why);
-        if (!folder)
-            QSKIP(qPrintable(why));
-        const auto unmount = qScopeGuard([&] { ReasonCases::unmount(*folder); });
+        const ReasonCases::CaseFolder folder(c, m_sandbox.root());
+        if (!folder.made())
+            QSKIP(qPrintable(folder.why()));
         const QString source = m_sandbox.root() + "/media/" + c.source;
-        QStringList arguments{"-o", *folder, "-j", "1", "--type", c.mp3 ? "mp3" : "mp4", source};
+        QStringList arguments{"-o",     folder.path(),         "-j",  "1",
+                              "--type", c.mp3 ? "mp3" : "mp4", source};
         for (const bool json : {false, true}) {
             QProcess batch;
-            batch.start(qEnvironmentVariable("REEL_BIN_DIR") + "/reelpress-batch",
+            batch.start(BatchHarness::program(),
                         json ? arguments + QStringList{"--json"} : arguments);
             QVERIFY(batch.waitForFinished(120000));
             QCOMPARE(batch.exitCode(), 1);

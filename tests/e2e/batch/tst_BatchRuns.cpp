@@ -1,18 +1,19 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "contract/LicenceNotice.h"
+#include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
 #include <sys/stat.h>
 
+using namespace BatchHarness;
 using namespace EngineHarness;
 
 // reelpress-batch converting real files with the real encoder: parallel runs to more than one
@@ -26,61 +27,19 @@ public:
     explicit TestBatchRuns(TestSandbox& sandbox) : m_sandbox(sandbox) {}
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-
     QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
-
-    static QString program()
-    {
-        return qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/reelpress-batch");
-    }
 
     // A fresh, empty output folder.
     QString outputFolder(const QString& name) const
     {
-        const QString folder = path(QStringLiteral("out/") + name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        return folder;
+        return freshFolder(path(QStringLiteral("out/") + name));
     }
 
     static Run run(const QStringList& arguments)
     {
         QProcess batch;
         batch.start(program(), arguments);
-        Run r;
-        if (!batch.waitForFinished(180000)) {
-            batch.kill();
-            batch.waitForFinished(5000);
-            return r;
-        }
-        r.exitCode = batch.exitStatus() == QProcess::NormalExit ? batch.exitCode() : -1;
-        r.out = batch.readAllStandardOutput();
-        r.err = batch.readAllStandardError();
-        return r;
-    }
-
-    static QList<QJsonObject> jsonLines(const QByteArray& out)
-    {
-        QList<QJsonObject> objects;
-        for (const QByteArray& line : out.split('\n')) {
-            if (!line.isEmpty())
-                objects << QJsonDocument::fromJson(line).object();
-        }
-        return objects;
-    }
-
-    static QJsonObject resultFor(const QList<QJsonObject>& results, const QString& source)
-    {
-        for (const QJsonObject& result : results) {
-            if (result.value(QStringLiteral("source")).toString() == source)
-                return result;
-        }
-        return {};
+        return finish(batch, 180000);
     }
 
 private Q_SLOTS:

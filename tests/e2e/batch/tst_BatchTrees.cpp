@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "contract/OutputClaim.h"
+#include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QtTest>
 
+using namespace BatchHarness;
 using namespace EngineHarness;
 
 // reelpress-batch on an archive: outputs in the sources' tree, a rerun that keeps what is
@@ -23,20 +25,9 @@ public:
     explicit TestBatchTrees(TestSandbox& sandbox) : m_sandbox(sandbox) {}
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-
     QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
 
-    QString fresh(const QString& name) const
-    {
-        QDir(path(name)).removeRecursively();
-        QDir().mkpath(path(name));
-        return path(name);
-    }
+    QString fresh(const QString& name) const { return freshFolder(path(name)); }
 
     static Run run(const QString& program, const QStringList& arguments,
                    const QByteArray& input = {})
@@ -45,23 +36,10 @@ private:
         process.start(program, arguments);
         process.write(input);
         process.closeWriteChannel();
-        Run r;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished(5000);
-            return r;
-        }
-        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.out = process.readAllStandardOutput();
-        r.err = process.readAllStandardError();
-        return r;
+        return finish(process, 120000);
     }
 
-    static Run batch(const QStringList& arguments)
-    {
-        return run(qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/reelpress-batch"),
-                   arguments);
-    }
+    static Run batch(const QStringList& arguments) { return run(program(), arguments); }
 
     static QHash<QString, QString> statuses(const QByteArray& out)
     {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "contract/EngineLog.h"
 #include "contract/OutputClaim.h"
+#include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/support/TestSandbox.h"
 
@@ -112,11 +113,6 @@ private:
     QString victim() const { return path(QStringLiteral("important.txt")); }
     QString logPath() const { return m_sandbox.documentsFolder() + QStringLiteral("kodex.log"); }
 
-    static QString batchProgram()
-    {
-        return qEnvironmentVariable("REEL_BIN_DIR") + QStringLiteral("/reelpress-batch");
-    }
-
     // An empty folder of the given mode.
     QString freshFolder(const QString& name, mode_t mode = 0700) const
     {
@@ -192,7 +188,7 @@ private:
         const QString type = QFileInfo(output).suffix();
         QProcess batch;
         batch.setProcessEnvironment(environment);
-        batch.start(batchProgram(),
+        batch.start(BatchHarness::program(),
                     {"--type", type, "--json", "-o", QFileInfo(output).path(), source});
         if (!batch.waitForFinished(60000)) {
             batch.kill();

@@ -169,6 +169,21 @@ bool makeClip(const QString& path, int seconds, const char* size, int rate)
                             "-c:a", "libmp3lame"});
 }
 
+QByteArray frameSums(const QString& file, const QStringList& selection)
+{
+    QProcess encoder;
+    encoder.start(ffmpeg(), QStringList{"-v", "error", "-i", file} + selection +
+                                QStringList{"-f", "framemd5", "-"});
+    if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0)
+        return {};
+    QByteArray kept;
+    for (const QByteArray& line : encoder.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('#'))
+            kept += line + '\n';
+    }
+    return kept;
+}
+
 QJsonObject probe(const QString& path)
 {
     QProcess p;

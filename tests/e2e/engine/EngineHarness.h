@@ -70,6 +70,10 @@ QString runtimeFolder();
 bool makeMedia(const QString& path, const QStringList& args);
 // A test picture with a tone, Sorenson video and MP3 sound, as most sources are.
 bool makeClip(const QString& path, int seconds, const char* size = "320x240", int rate = 25);
+// The encoder's checksum line of each frame of a file (its framemd5, without the comments),
+// of what the selecting options pick: {"-map", "0:v"} the decoded pictures, {"-map", "0",
+// "-c", "copy"} every stream's packets. Empty when the encoder fails.
+QByteArray frameSums(const QString& file, const QStringList& selection);
 // ffprobe's view of a file (format and streams), empty when it cannot read it.
 QJsonObject probe(const QString& path);
 // The first stream of the given type ("video", "audio") in a probe, empty when none.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <cerrno>
 #include <cstring>
@@ -32,6 +33,47 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Unmounts what folderFor() mounted at folder, if anything, and makes it writable again.
+void unmount(const QString& folder)
+{
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A folder of the case's kind under root; nothing, with *why set, where this system cannot
+// make one.
+std::optional<QString> folderFor(const Case& c, const QString& root, QString* why)
+{
+    const QString folder = root + QStringLiteral("/out-") +
+                           QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'));
+    unmount(folder);
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder)) {
+        *why = QStringLiteral("cannot make %1").arg(folder);
+        return std::nullopt;
+    }
+    if (c.folder == Folder::Plain)
+        return folder;
+    // Another user is refused a folder by its mode; the superuser only by a read-only mount.
+    if (c.folder == Folder::ReadOnly && ::geteuid() != 0) {
+        if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
+            *why = QStringLiteral("cannot make %1 read-only").arg(folder);
+            return std::nullopt;
+        }
+        return folder;
+    }
+    const unsigned long flags = c.folder == Folder::ReadOnly ? MS_RDONLY : 0;
+    // The superuser writes in any folder of its own file system, so a read-only folder must be
+    // a read-only mount.
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", flags, kFullSize) != 0) {
+        *why = QStringLiteral("this system does not let the tests mount a tmpfs (%1)")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    return folder;
+}
+
 } // namespace
 
 QList<Case> cases()
@@ -48,6 +90,13 @@ QList<Case> cases()
         {"read-only output folder", QStringLiteral("clip.flv"), false, Folder::ReadOnly,
          words("cannot be written|read-only")},
     };
+}
+
+void addRows()
+{
+    QTest::addColumn<Case>("c");
+    for (const Case& c : cases())
+        QTest::newRow(c.name) << c;
 }
 
 bool makeMedia(const QString& mediaFolder)
@@ -80,42 +129,12 @@ bool makeMedia(const QString& mediaFolder)
            writeFile(at("garbage.flv"), garbage);
 }
 
-std::optional<QString> folderFor(const Case& c, const QString& root, QString* why)
-{
-    const QString folder = root + QStringLiteral("/out-") +
-                           QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'));
-    unmount(folder);
-    QDir(folder).removeRecursively();
-    if (!QDir().mkpath(folder)) {
-        *why = QStringLiteral("cannot make %1").arg(folder);
-        return std::nullopt;
-    }
-    if (c.folder == Folder::Plain)
-        return folder;
-    // Another user is refused a folder by its mode; the superuser only by a read-only mount.
-    if (c.folder == Folder::ReadOnly && ::geteuid() != 0) {
-        if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
-            *why = QStringLiteral("cannot make %1 read-only").arg(folder);
-            return std::nullopt;
-        }
-        return folder;
-    }
-    const unsigned long flags = c.folder == Folder::ReadOnly ? MS_RDONLY : 0;
-    // The superuser writes in any folder of its own file system, so a read-only folder must be
-    // a read-only mount.
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", flags, kFullSize) != 0) {
-        *why = QStringLiteral("this system does not let the tests mount a tmpfs (%1)")
-                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return std::nullopt;
-    }
-    return folder;
-}
+CaseFolder::CaseFolder(const Case& c, const QString& root) : m_folder(folderFor(c, root, &m_why)) {}
 
-void unmount(const QString& folder)
+CaseFolder::~CaseFolder()
 {
-    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (m_folder)
+        unmount(*m_folder);
 }
 
 bool showsDescriptorName(const QString& text)

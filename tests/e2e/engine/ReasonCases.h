@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QRegularExpression>
 #include <QString>
 #include <optional>
@@ -28,17 +29,35 @@ struct Case {
 };
 
 QList<Case> cases();
+// The cases as the rows of a test's data table, in its column "c".
+void addRows();
 
 // Makes every case's source in mediaFolder; false when ffmpeg fails.
 bool makeMedia(const QString& mediaFolder);
 
-// A folder of the case's kind under root: made (and for Full and ReadOnly, a tmpfs mounted
-// there, left for unmount()); nothing, with *why set, where this system cannot mount.
-std::optional<QString> folderFor(const Case& c, const QString& root, QString* why);
-// Unmounts what folderFor() mounted at folder, if anything, and makes it writable again.
-void unmount(const QString& folder);
+// A folder of the case's kind under root for the length of a test row: made (and for Full and
+// ReadOnly, a tmpfs mounted there), unmounted and made writable again when it goes. None,
+// with why() saying why, where this system cannot mount.
+class CaseFolder
+{
+public:
+    CaseFolder(const Case& c, const QString& root);
+    ~CaseFolder();
+    CaseFolder(const CaseFolder&) = delete;
+    CaseFolder& operator=(const CaseFolder&) = delete;
+
+    bool made() const { return m_folder.has_value(); }
+    QString path() const { return m_folder.value_or(QString()); }
+    QString why() const { return m_why; }
+
+private:
+    QString m_why; // before m_folder, which is made with it
+    std::optional<QString> m_folder;
+};
 
 // Whether a reason shows a name the encoder was given instead of the user's path.
 bool showsDescriptorName(const QString& text);
 
 } // namespace ReasonCases
+
+Q_DECLARE_METATYPE(ReasonCases::Case)

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/e2e/engine/EngineHarness.h"
+#include "tests/e2e/engine/ForgedMedia.h"
 #include "tests/support/TestSandbox.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace EngineHarness;
@@ -22,19 +22,7 @@ private:
     QString path(const QString& name) const { return m_sandbox.root() + QLatin1Char('/') + name; }
 
     // The decoded pictures of a file's video, one checksum line each.
-    static QByteArray pictures(const QString& file)
-    {
-        QProcess encoder;
-        encoder.start(ffmpeg(), {"-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"});
-        if (!encoder.waitForFinished(60000) || encoder.exitCode() != 0)
-            return {};
-        QByteArray kept;
-        for (const QByteArray& line : encoder.readAllStandardOutput().split('\n')) {
-            if (!line.isEmpty() && !line.startsWith('#'))
-                kept += line + '\n';
-        }
-        return kept;
-    }
+    static QByteArray pictures(const QString& file) { return frameSums(file, {"-map", "0:v"}); }
 
     QByteArray convert(const QString& source, const QString& output)
     {
@@ -60,13 +48,7 @@ private Q_SLOTS:
 
     void forgedLinesTellNothing_data()
     {
-        QTest::addColumn<QString>("lines");
-        QTest::newRow("a shorter length")
-            << "  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s";
-        QTest::newRow("a longer length")
-            << "  Duration: 99:59:56.00, start: 0.000000, bitrate: 1 kb/s";
-        QTest::newRow("a tall narrow picture")
-            << "  Stream #0:0: Video: flv1, yuv420p, 64x1000, 200 kb/s, 25 fps, 25 tbr, 1k tbn";
+        ForgedMedia::addRows();
         QTest::newRow("in a value, after a line break")
             << "=1\n  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s";
     }
@@ -75,8 +57,7 @@ private Q_SLOTS:
         QFETCH(QString, lines);
         const QString forged =
             path(QStringLiteral("forged-%1.flv").arg(QTest::currentDataTag()).replace(' ', '-'));
-        QVERIFY(makeMedia(
-            forged, {"-i", path("clip.flv"), "-c", "copy", "-metadata", "x\n" + lines + "\ny=1"}));
+        QVERIFY(ForgedMedia::make(path("clip.flv"), forged, lines));
 
         // The probe: the true length.
         const QString bitmap = m_sandbox.programFolder() + QStringLiteral("1.bmp");

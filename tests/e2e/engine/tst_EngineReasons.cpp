@@ -13,8 +13,6 @@
 using namespace EngineHarness;
 using namespace EngineProtocol;
 
-Q_DECLARE_METATYPE(ReasonCases::Case)
-
 // Why a job failed, as the engine's log tells the window (whose Failed row shows it): each
 // source is probed as the window probes an added file, and converted when that passes; the
 // first failure's reason names its cause and the user's paths.
@@ -60,27 +58,20 @@ private Q_SLOTS:
         QVERIFY(ReasonCases::makeMedia(m_sandbox.root() + "/media"));
     }
 
-    void failedJobsSayWhy_data()
-    {
-        QTest::addColumn<ReasonCases::Case>("c");
-        for (const ReasonCases::Case& c : ReasonCases::cases())
-            QTest::newRow(c.name) << c;
-    }
+    void failedJobsSayWhy_data() { ReasonCases::addRows(); }
     void failedJobsSayWhy()
     {
         QFETCH(ReasonCases::Case, c);
-        QString why;
-        const std::optional<QString> folder = ReasonCases::folderFor(c, m_sandbox.root(), &why);
-        if (!folder)
-            QSKIP(qPrintable(why));
-        const auto unmount = qScopeGuard([&] { ReasonCases::unmount(*folder); });
+        const ReasonCases::CaseFolder folder(c, m_sandbox.root());
+        if (!folder.made())
+            QSKIP(qPrintable(folder.why()));
         const QString source = media(c.source);
         const QString picture = probeBitmapPath(m_sandbox.programFolder(), 1);
         std::optional<QString> reason =
             runFor(probeCommand(workCopy(m_sandbox), source, picture), true, picture);
         QFile::remove(picture);
         if (!reason) {
-            const QString output = *folder + (c.mp3 ? "/out.mp3" : "/out.mp4");
+            const QString output = folder.path() + (c.mp3 ? "/out.mp3" : "/out.mp4");
             const QByteArray options =
                 c.mp3 ? QByteArray(" -vn -acodec libmp3lame -ab 128k -ac 2 ")
                       : QByteArray(" -vcodec mpeg4 -b 1024k -acodec libfaac -ab 128k -ac 2 ");

@@ -51,6 +51,18 @@ portable_copy() {
     echo "$program"
 }
 
+# The start of a script run as `<script> <build folder> <ffmpeg>`: a session, the build's
+# programs copied into $program, the encoder that makes the clips in $ffmpeg and the clips'
+# folder in $media.
+start_window_script() {
+    local build
+    build=$(realpath "$1")
+    ffmpeg=$2
+    start_session
+    program=$(portable_copy "$build")
+    media=$scratch/media
+}
+
 # make_clip <ffmpeg> <file> <seconds> [<size>]: a Sorenson/MP3 FLV of a test pattern and tone.
 make_clip() {
     "$1" -loglevel error -y -f lavfi -i "testsrc=size=${4:-160x120}:rate=15" \

@@ -9,12 +9,7 @@
 # Usage: open_files.sh <build folder> <ffmpeg>      (needs Xvfb and xdotool)
 set -euo pipefail
 source "$(dirname "$0")/desktop_session.sh"
-
-build=$(realpath "$1")
-ffmpeg=$2
-start_session
-program=$(portable_copy "$build")
-media=$scratch/media
+start_window_script "$@"
 make_clip "$ffmpeg" "$media/first clip.flv" 2
 make_clip "$ffmpeg" "$media/second.flv" 2
 echo "not a video" >"$media/broken.flv"

@@ -9,12 +9,7 @@
 # Usage: signal_close.sh <build folder> <ffmpeg>      (needs Xvfb and xdotool)
 set -euo pipefail
 source "$(dirname "$0")/desktop_session.sh"
-
-build=$(realpath "$1")
-ffmpeg=$2
-start_session
-program=$(portable_copy "$build")
-media=$scratch/media
+start_window_script "$@"
 make_clip "$ffmpeg" "$media/clip.flv" 2
 # Long and large enough to be still converting when the signal comes.
 make_clip "$ffmpeg" "$media/long.flv" 60 640x480

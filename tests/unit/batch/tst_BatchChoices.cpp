@@ -6,6 +6,7 @@
 #include "profiles/CommandBuilders.h"
 #include "profiles/JobRow.h"
 #include "profiles/ProfileCatalogue.h"
+#include "tests/support/CommandCases.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QtTest>
@@ -18,20 +19,7 @@ namespace
 const QString kEncoder = QStringLiteral("/work/mp22.dll");
 const QString kSource = QStringLiteral("/in/clip.flv");
 const QString kOutput = QStringLiteral("/out/clip.out");
-const JobRow kUntrimmed{QStringLiteral("120"), QStringLiteral("0"), QStringLiteral("120")};
 const JobRow kTrimmed{QStringLiteral("120"), QStringLiteral("30"), QStringLiteral("90")};
-
-ConversionSettings settingsOf(int outputType, int videoFormat, int frameSize, const char* width,
-                              const char* height, const char* bitrate, int channels)
-{
-    return {outputType,
-            videoFormat,
-            frameSize,
-            QString::fromLatin1(width),
-            QString::fromLatin1(height),
-            QString::fromLatin1(bitrate),
-            channels};
-}
 
 ParsedArguments parse(const QStringList& arguments)
 {

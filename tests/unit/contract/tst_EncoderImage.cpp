@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "contract/EncoderImage.h"
 #include "contract/WorkCopy.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/ImageBytes.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -22,35 +22,6 @@ public:
 
 private:
     TestSandbox& m_sandbox;
-
-    static QByteArray randomBytes(int size)
-    {
-        QByteArray bytes(size, Qt::Uninitialized);
-        QRandomGenerator gen(size);
-        for (char& b : bytes)
-            b = char(gen.bounded(256));
-        return bytes;
-    }
-
-    static QByteArray scrambled(QByteArray bytes)
-    {
-        EncoderImage::scramble(reinterpret_cast<unsigned char*>(bytes.data()),
-                               std::size_t(bytes.size()));
-        return bytes;
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(bytes), bytes.size());
-    }
-
-    static QByteArray readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
     // The file's identity: a file written anew is another file.
     static ino_t inode(const QString& path)

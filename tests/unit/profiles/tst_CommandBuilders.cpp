@@ -4,6 +4,7 @@
 #include "profiles/CommandBuilders.h"
 #include "profiles/ConversionSettings.h"
 #include "profiles/JobRow.h"
+#include "tests/support/CommandCases.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QtTest>
@@ -16,19 +17,6 @@ const QString kSource = QStringLiteral("C:\\In\\clip.flv");
 const QString kOutput = QStringLiteral("C:\\Out\\clip.out");
 const QByteArray kHead = "\"C:\\Docs\\mp22.dll\" -y -i \"C:\\In\\clip.flv\"";
 const QByteArray kQuotedOutput = "\"C:\\Out\\clip.out\"";
-const JobRow kUntrimmed{QStringLiteral("120"), QStringLiteral("0"), QStringLiteral("120")};
-
-ConversionSettings settingsOf(int outputType, int videoFormat, int frameSize, const char* width,
-                              const char* height, const char* bitrate, int channels)
-{
-    return {outputType,
-            videoFormat,
-            frameSize,
-            QString::fromLatin1(width),
-            QString::fromLatin1(height),
-            QString::fromLatin1(bitrate),
-            channels};
-}
 
 QByteArray build(const ConversionSettings& settings, const JobRow& row = kUntrimmed)
 {

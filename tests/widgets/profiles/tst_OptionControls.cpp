@@ -5,7 +5,8 @@
 #include "resources/ControlIds.h"
 #include "run/BatchModel.h"
 #include "tests/support/BatchRows.h"
-#include "tests/support/ScriptedShell.h"
+#include "tests/support/ComboChoices.h"
+#include "tests/support/ShownWindow.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QAccessible>
@@ -16,18 +17,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
-#include <memory>
 
 namespace
 {
-
-QStringList entriesOf(const QComboBox* list)
-{
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
-        entries.append(list->itemText(i));
-    return entries;
-}
 
 QStringList kbits(std::initializer_list<int> values)
 {
@@ -86,43 +78,36 @@ private:
     void press(Qt::Key key, int times = 1);
 
     TestSandbox& m_sandbox;
-    std::unique_ptr<ScriptedShell> m_shell;
-    std::unique_ptr<CClipmillDlg> m_dlg;
+    ShownWindow m_window;
 };
 
 void TestOptionControls::init()
 {
-    m_shell = std::make_unique<ScriptedShell>(m_sandbox.programFolder());
-    m_shell->onStart = [](const QString&, qint64*) { return true; };
-    m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
-    QVERIFY(m_dlg->OnInitDialog());
-    m_dlg->show();
+    QVERIFY(m_window.open(m_sandbox.programFolder()));
 }
 
 void TestOptionControls::cleanup()
 {
-    m_dlg.reset();
-    m_shell.reset();
+    m_window.close();
 }
 
+// Only an enabled list takes a choice.
 void TestOptionControls::choose(QComboBox* list, int index)
 {
     QVERIFY(list->isEnabled());
-    QVERIFY(index < list->count());
-    list->setCurrentIndex(index);
-    Q_EMIT list->activated(index);
+    chooseEntry(list, index);
 }
 
 void TestOptionControls::press(Qt::Key key, int times)
 {
-    QVERIFY(m_dlg->control<QSlider>(ControlId::kQualitySlider)->isEnabled());
+    QVERIFY(m_window.dlg().control<QSlider>(ControlId::kQualitySlider)->isEnabled());
     for (int i = 0; i < times; ++i)
-        QTest::keyClick(m_dlg->control<QSlider>(ControlId::kQualitySlider), key);
+        QTest::keyClick(m_window.dlg().control<QSlider>(ControlId::kQualitySlider), key);
 }
 
 void TestOptionControls::startUpSelectsIpodMpeg4()
 {
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     QCOMPARE(d.control<QComboBox>(ControlId::kOutputType)->currentIndex(), 4);
     QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kVideoFormat)), kMp4Formats);
     QCOMPARE(d.control<QComboBox>(ControlId::kVideoFormat)->currentText(),
@@ -224,7 +209,7 @@ void TestOptionControls::outputTypeFillsItsProfile()
     QFETCH(QString, width);
     QFETCH(QString, height);
 
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     // Start from "General MP4 Video" with the edits unlocked: every output type locks them.
     choose(d.control<QComboBox>(ControlId::kVideoFormat), 6);
     choose(d.control<QComboBox>(ControlId::kFrameSize), 0);
@@ -257,7 +242,7 @@ void TestOptionControls::outputTypeFillsItsProfile()
 
 void TestOptionControls::pspAvcFormatAndItsLargestSize()
 {
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     choose(d.control<QComboBox>(ControlId::kVideoFormat), 4);
     QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentText(),
              QStringLiteral("480x272 (firmware 3.3+)"));
@@ -279,7 +264,7 @@ void TestOptionControls::pspAvcFormatAndItsLargestSize()
 
 void TestOptionControls::generalMp4CustomUnlocksAndOriginalLocksTheEdits()
 {
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     choose(d.control<QComboBox>(ControlId::kVideoFormat), 6);
     QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentText(),
              QStringLiteral("Original"));
@@ -311,7 +296,7 @@ void TestOptionControls::generalMp4CustomUnlocksAndOriginalLocksTheEdits()
 
 void TestOptionControls::mp3BitratesStayForThreeGp()
 {
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     choose(d.control<QComboBox>(ControlId::kOutputType), 3);
     choose(d.control<QComboBox>(ControlId::kOutputType), 5);
     QCOMPARE(entriesOf(d.control<QComboBox>(ControlId::kQuality)), kMp3Bitrates);
@@ -323,7 +308,7 @@ void TestOptionControls::mp3BitratesStayForThreeGp()
 
 void TestOptionControls::outputTypeChangeLeavesTheSlider()
 {
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     choose(d.control<QComboBox>(ControlId::kOutputType),
            1); // MPEG, fifteen entries, "2000 kbits/s"
     QCOMPARE(d.control<QSlider>(ControlId::kQualitySlider)->maximum(), 9);
@@ -349,7 +334,7 @@ void TestOptionControls::outputTypeChangeLeavesTheSlider()
 
 void TestOptionControls::threeGpSizesFillTheEdits()
 {
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     choose(d.control<QComboBox>(ControlId::kOutputType), 5);
     choose(d.control<QComboBox>(ControlId::kFrameSize), 10);
     QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("352"));
@@ -371,7 +356,7 @@ void TestOptionControls::threeGpSizesFillTheEdits()
 
 void TestOptionControls::radiosPickTheFirstTwoDeviceSizes()
 {
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     QTest::mouseClick(d.control<QRadioButton>(ControlId::kCustomSize), Qt::LeftButton);
     QCOMPARE(d.control<QComboBox>(ControlId::kFrameSize)->currentText(), QStringLiteral("640x352"));
     QCOMPARE(d.control<QLineEdit>(ControlId::kWidth)->text(), QStringLiteral("640"));
@@ -393,7 +378,7 @@ void TestOptionControls::radiosPickTheFirstTwoDeviceSizes()
 
 void TestOptionControls::sliderBeyondAShorterListSelectsTheLastEntry()
 {
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     choose(d.control<QComboBox>(ControlId::kOutputType), 1);
     choose(d.control<QComboBox>(ControlId::kVideoFormat),
            0); // the slider now spans the fifteen MPEG entries
@@ -422,7 +407,7 @@ void TestOptionControls::sliderBeyondAShorterListSelectsTheLastEntry()
 // radios' frame sizes and the slider's bitrate reach the command.
 void TestOptionControls::accessibleActionsDoWhatTheMouseDoes()
 {
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     const auto act = [](QWidget* radio) {
         QAccessibleActionInterface* actions =
             QAccessible::queryAccessibleInterface(radio)->actionInterface();
@@ -463,7 +448,7 @@ void TestOptionControls::accessibleActionsDoWhatTheMouseDoes()
 
 void TestOptionControls::buildCommandReadsTheControlsAndTheJobRow()
 {
-    CClipmillDlg& d = *m_dlg;
+    CClipmillDlg& d = m_window.dlg();
     const QByteArray encoder = "\"" + d.run().workCopy().toUtf8() + "\"";
     BatchRows::listSource(d, "C:\\In\\clip.flv", 120, 0, 120);
 

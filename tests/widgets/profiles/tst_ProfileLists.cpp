@@ -7,27 +7,14 @@
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ProfileLists.h"
 #include "resources/ControlIds.h"
-#include "tests/support/ScriptedShell.h"
+#include "tests/support/ComboChoices.h"
+#include "tests/support/ShownWindow.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <memory>
-
-namespace
-{
-
-QStringList entriesOf(const QComboBox* list)
-{
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
-        entries.append(list->itemText(i));
-    return entries;
-}
-
-} // namespace
 
 // One rule fills the option lists: after start-up and a choice of output type and video
 // format, the window shows what profileLists() says, and reelpress-batch, given the same two
@@ -47,33 +34,18 @@ private Q_SLOTS:
     void windowAndBatchShareTheLists();
 
 private:
-    void choose(QComboBox* list, int index);
-
     TestSandbox& m_sandbox;
-    std::unique_ptr<ScriptedShell> m_shell;
-    std::unique_ptr<CClipmillDlg> m_dlg;
+    ShownWindow m_window;
 };
 
 void TestProfileLists::init()
 {
-    m_shell = std::make_unique<ScriptedShell>(m_sandbox.programFolder());
-    m_shell->onStart = [](const QString&, qint64*) { return true; };
-    m_dlg = std::make_unique<CClipmillDlg>(*m_shell);
-    QVERIFY(m_dlg->OnInitDialog());
-    m_dlg->show();
+    QVERIFY(m_window.open(m_sandbox.programFolder()));
 }
 
 void TestProfileLists::cleanup()
 {
-    m_dlg.reset();
-    m_shell.reset();
-}
-
-void TestProfileLists::choose(QComboBox* list, int index)
-{
-    QVERIFY(index < list->count());
-    list->setCurrentIndex(index);
-    Q_EMIT list->activated(index);
+    m_window.close();
 }
 
 // Every video format of every output type, named as the catalogue's tables name them.
@@ -94,11 +66,11 @@ void TestProfileLists::windowAndBatchShareTheLists()
 {
     QFETCH(int, type);
     QFETCH(int, format);
-    CClipmillDlg& d = *m_dlg;
-    choose(d.control<QComboBox>(ControlId::kOutputType), type);
+    CClipmillDlg& d = m_window.dlg();
+    chooseEntry(d.control<QComboBox>(ControlId::kOutputType), type);
     // A format list that stays locked holds its one entry.
     if (d.control<QComboBox>(ControlId::kVideoFormat)->isEnabled())
-        choose(d.control<QComboBox>(ControlId::kVideoFormat), format);
+        chooseEntry(d.control<QComboBox>(ControlId::kVideoFormat), format);
     QCOMPARE(d.control<QComboBox>(ControlId::kVideoFormat)->currentIndex(), format);
 
     const std::optional<ProfileLists> lists = profileLists(type, format);
