@@ -38,6 +38,8 @@ if(REEL_PRECOMPILE)
     target_link_libraries(reeltestpch_${kind} PRIVATE Qt6::${kind})
     target_precompile_headers(reeltestpch_${kind} PRIVATE ${REEL_TEST_PCH_${kind}})
     set_target_properties(reeltestpch_${kind} PROPERTIES AUTOMOC OFF)
+    # At the tests' own optimisation level, which the compiler checks too.
+    target_compile_options(reeltestpch_${kind} PRIVATE ${REEL_TEST_OPTIMIZATION})
   endforeach()
 endif()
 
