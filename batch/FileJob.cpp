@@ -17,6 +17,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 #include <unistd.h>
 
 namespace
@@ -67,12 +69,42 @@ void FileJob::start()
     // A whole copy reads its source once, for its facts and its packets; any other source
     // is probed as the window probes it.
     if (m_context.copyStreams && !m_context.printOnly && !m_context.trim)
-        return startCopy();
+        return inTurn([this] { startCopy(); });
     startProbe();
+}
+
+void FileJob::inTurn(std::function<void()> work)
+{
+    if (m_hasTurn || m_context.printOnly)
+        return work();
+    m_phase = Phase::Waiting;
+    m_turnWork = std::move(work);
+    Q_EMIT turnWanted();
+}
+
+// The work starts from the event loop, not inside the run's handing out of turns.
+void FileJob::giveTurn()
+{
+    m_hasTurn = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_turnWork)
+                std::exchange(m_turnWork, {})();
+        },
+        Qt::QueuedConnection);
+}
+
+void FileJob::endTurn()
+{
+    if (!std::exchange(m_hasTurn, false))
+        return;
+    Q_EMIT turnEnded();
 }
 
 void FileJob::startProbe()
 {
+    m_phase = Phase::Probing;
     m_sourceReading.start(*m_context.reader, ReaderMessages::Work::Probe, m_source, m_source,
                           EngineProtocol::kProbeEncoderBoundMs);
 }
@@ -80,6 +112,8 @@ void FileJob::startProbe()
 // Bound as a probe until the reader has the source's facts.
 void FileJob::startCopy()
 {
+    m_phase = Phase::Converting;
+    Q_EMIT progressed();
     m_copy.start(*m_context.reader, ReaderMessages::Work::Copy, m_source, m_source,
                  EngineProtocol::kProbeEncoderBoundMs, m_claim->descriptor());
 }
@@ -102,6 +136,15 @@ void FileJob::stop()
         m_copy.stop();
     } else if (m_phase == Phase::Checking) {
         m_outputReading.stop();
+    } else if (m_phase == Phase::Waiting && m_conversionStarted) {
+        // A held encoder: its end ends the file.
+        m_turnWork = {};
+        m_conversion.stop();
+    } else if (m_phase == Phase::Waiting) {
+        m_turnWork = {};
+        QMetaObject::invokeMethod(
+            this, [this] { finish(FileResult::Status::Stopped, QStringLiteral("stopped")); },
+            Qt::QueuedConnection);
     }
 }
 
@@ -144,11 +187,8 @@ void FileJob::onSourceKnown()
         m_result.trim = QStringLiteral("key frames");
     // Packets into MP4 need no encoder; a cut at key frames and new sound do. A copy the
     // reader found it could not make after all is the encoder's.
-    if (!m_context.printOnly && !part && StreamCopy::copiesSound(source) && !m_copy.done()) {
-        m_phase = Phase::Converting;
-        Q_EMIT progressed();
-        return startCopy();
-    }
+    if (!m_context.printOnly && !part && StreamCopy::copiesSound(source) && !m_copy.done())
+        return inTurn([this] { startCopy(); });
     startConversion(StreamCopy::options(source, m_row, m_source, writtenPath()));
 }
 
@@ -159,7 +199,8 @@ QString FileJob::writtenPath() const
     return m_claim ? m_claim->temporaryPath() : OutputClaim::temporaryPathOf(m_output);
 }
 
-// options: empty for the profile's own command.
+// options: empty for the profile's own command. Started before the file's turn, the encoder
+// waits loaded until the turn comes.
 void FileJob::startConversion(const QList<QByteArray>& options)
 {
     QString why;
@@ -189,12 +230,17 @@ void FileJob::startConversion(const QList<QByteArray>& options)
         setup.userNames.append({m_claim->temporaryPath(), m_output});
         setup.outputDescriptor = m_claim->descriptor();
     }
-    m_phase = Phase::Converting;
-    if (!m_context.printOnly)
-        Q_EMIT progressed();
+    setup.held = !m_hasTurn && !m_context.printOnly;
     if (const QString refusal = m_conversion.start(setup, m_context.encoderFile->duplicate());
         !refusal.isEmpty())
-        finish(FileResult::Status::Failed, refusal);
+        return finish(FileResult::Status::Failed, refusal);
+    m_conversionStarted = true;
+    inTurn([this] {
+        m_phase = Phase::Converting;
+        if (!m_context.printOnly)
+            Q_EMIT progressed();
+        m_conversion.release();
+    });
 }
 
 void FileJob::onConverted()
@@ -215,6 +261,8 @@ void FileJob::onConverted()
     if (conversion.outcome != RunOutcome::Succeeded)
         return finish(FileResult::Status::Failed, conversion.reason);
     m_position = m_length;
+    // The check reads what is written: the next file may encode meanwhile.
+    endTurn();
     startChecking(m_claim->temporaryPath(), m_claim->descriptor());
 }
 

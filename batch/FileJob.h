@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,12 +84,15 @@ struct FileResult {
 // where sound must become AAC or a part is cut.
 // Nothing of a failed or stopped conversion stays. A check of an output made before (by a
 // printed command) is the same check alone.
+// The encoding (or the copy) waits for the run's turn, so that a run probes ahead and checks
+// behind while it encodes no more files at once than it was asked to.
 class FileJob : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Phase { Probing, Converting, Checking, Ended };
+    // Waiting: probed, for its turn to encode.
+    enum class Phase { Probing, Waiting, Converting, Checking, Ended };
 
     // claim: the output's, unless commands are only printed; without one, claimFailure says
     // why the file fails.
@@ -99,6 +103,8 @@ public:
     void start();
     // finished() follows once the encoder is gone.
     void stop();
+    // The turn turnWanted() asked for; the file holds it until turnEnded() or its end.
+    void giveTurn();
 
     Phase phase() const { return m_phase; }
     // The seconds to convert, once the probe has told them; 0 before.
@@ -114,10 +120,15 @@ public:
 
 Q_SIGNALS:
     void progressed();
+    void turnWanted();
+    void turnEnded();
     void finished();
 
 private:
     void startProbe();
+    // work, at once if the file holds its turn, else once it is given.
+    void inTurn(std::function<void()> work);
+    void endTurn();
     void startCopy();
     void learnLength(const MediaFacts& source);
     void onProbed();
@@ -142,6 +153,9 @@ private:
     QString m_claimFailure;
     Phase m_phase = Phase::Probing;
     bool m_stopRequested = false;
+    bool m_hasTurn = false;
+    bool m_conversionStarted = false;
+    std::function<void()> m_turnWork; // what waits for the turn
     int m_length = 0;
     int m_position = 0;
     FileResult m_result;

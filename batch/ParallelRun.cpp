@@ -19,13 +19,16 @@ namespace
 // Descriptors a run needs besides its placed outputs: the running files' encoders, readers
 // and claims, the terminal, the channel.
 constexpr rlim_t kOtherDescriptors = 1024;
+// Files probed while the encoders run, so that the next encode starts without waiting.
+constexpr int kProbedAhead = 1;
 
 } // namespace
 
 ParallelRun::ParallelRun(const JobContext& context, QStringList sources, QStringList outputs,
                          int jobs, QObject* parent)
     : QObject(parent), m_context(context), m_sources(std::move(sources)),
-      m_outputs(std::move(outputs)), m_parallel(qMax(1, jobs))
+      m_outputs(std::move(outputs)), m_parallel(qMax(1, jobs)),
+      m_ahead(context.printOnly || context.checkOnly ? 0 : kProbedAhead)
 {
     m_checkContext = context;
     m_checkContext.checkOnly = true;
@@ -147,9 +150,35 @@ int ParallelRun::takeNext()
     return -1;
 }
 
+// In the files' order: a file probed sooner does not pass one still being probed.
+void ParallelRun::giveTurns()
+{
+    for (int index : m_running) {
+        if (m_stopped || m_inTurn.size() >= m_parallel)
+            return;
+        if (m_inTurn.contains(index) || m_behind.contains(index) ||
+            m_resumeChecking.contains(index))
+            continue;
+        if (!m_waiting.remove(index))
+            return;
+        m_inTurn.insert(index);
+        m_jobs.value(index)->giveTurn();
+    }
+}
+
+void ParallelRun::onTurnEnded(int index)
+{
+    m_inTurn.remove(index);
+    m_behind.insert(index);
+    giveTurns();
+    startNext();
+}
+
 void ParallelRun::startNext()
 {
-    while (!m_stopped && m_running.size() < m_parallel) {
+    // Checks are bounded too, should they ever be slower than the encodes.
+    while (!m_stopped && m_running.size() - m_behind.size() < m_parallel + m_ahead &&
+           m_behind.size() < m_parallel) {
         const int index = takeNext();
         if (index < 0)
             break;
@@ -171,6 +200,11 @@ void ParallelRun::startNext()
         m_jobs.insert(index, job);
         m_running.append(index);
         connect(job, &FileJob::progressed, this, &ParallelRun::progressed);
+        connect(job, &FileJob::turnWanted, this, [this, index] {
+            m_waiting.insert(index);
+            giveTurns();
+        });
+        connect(job, &FileJob::turnEnded, this, [this, index] { onTurnEnded(index); });
         connect(job, &FileJob::finished, this, [this, index] { onFileEnded(index); });
         job->start();
     }
@@ -181,6 +215,10 @@ void ParallelRun::onFileEnded(int index)
 {
     FileJob* job = m_jobs.take(index);
     m_running.removeOne(index);
+    m_waiting.remove(index);
+    m_inTurn.remove(index);
+    m_behind.remove(index);
+    giveTurns();
     // Its encoder runs are over, but their signals are still being delivered.
     job->deleteLater();
     FileResult result = job->result();

@@ -35,11 +35,12 @@ struct BatchTotals {
 };
 
 // Runs the files of a batch, a given number at a time, in their order; each file is probed,
-// then converted (or its command printed). A file to convert first claims its output's name;
-// a name another run holds is named around as a name of this run would be ("clip (2).avi").
-// With resume, a file whose output is there is first only checked: a good output is kept
-// (skipped), any other is made again.
-// Stopping stops every running file and starts no more.
+// then converted (or its command printed). A run that converts probes one file ahead and
+// checks behind: the given number is of files encoding (or copying) at once, each in its turn. A
+// file to convert first claims its output's name; a name another run holds is named around as a
+// name of this run would be ("clip (2).avi"). With resume, a file whose output is there is first
+// only checked: a good output is kept (skipped), any other is made again. Stopping stops every
+// running file and starts no more.
 class ParallelRun : public QObject
 {
     Q_OBJECT
@@ -74,6 +75,9 @@ Q_SIGNALS:
 
 private:
     void startNext();
+    // Turns to the files waiting for one, in the order they started.
+    void giveTurns();
+    void onTurnEnded(int index);
     // The next file to start, or -1.
     int takeNext();
     void onFileEnded(int index);
@@ -88,6 +92,10 @@ private:
     QStringList m_sources;
     QStringList m_outputs;
     int m_parallel;
+    int m_ahead;         // files a run starts beyond those that hold their turn
+    QSet<int> m_waiting; // files waiting for their turn
+    QSet<int> m_inTurn;  // files holding their turn
+    QSet<int> m_behind;  // files whose turn has ended: they are being checked
     int m_next = 0;
     bool m_stopped = false;
     bool m_over = false;

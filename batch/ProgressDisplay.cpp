@@ -23,6 +23,23 @@ QString fileName(const QString& path)
     return NativeName::shown(QFileInfo(path).fileName());
 }
 
+// What a file without a percentage is doing; a copy learns its length only at its end.
+QString phaseWord(FileJob::Phase phase)
+{
+    switch (phase) {
+    case FileJob::Phase::Waiting:
+        return QStringLiteral("waiting");
+    case FileJob::Phase::Converting:
+        return QStringLiteral("copying");
+    case FileJob::Phase::Checking:
+        return QStringLiteral("checking");
+    case FileJob::Phase::Probing:
+    case FileJob::Phase::Ended:
+        break;
+    }
+    return QStringLiteral("probing");
+}
+
 } // namespace
 
 ProgressDisplay::ProgressDisplay(const ParallelRun& run, std::FILE* stream, Mode mode,
@@ -135,7 +152,7 @@ QStringList ProgressDisplay::block() const
             continue;
         const QString name = fileName(m_run.source(index));
         if (job->phase() != FileJob::Phase::Converting || job->length() <= 0) {
-            lines << QStringLiteral("  probing  %1").arg(name);
+            lines << QStringLiteral("  %1  %2").arg(phaseWord(job->phase()), name);
             continue;
         }
         const int percent = int(qint64(job->position()) * 100 / job->length());

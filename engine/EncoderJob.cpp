@@ -157,7 +157,12 @@ void EncoderJob::onPrepared(const OptionAdaptation::Adapted& adapted)
         // An old picture must not pass for this source's first frame.
         ::unlink(m_setup.command.output.constData());
     } else {
-        head << QStringLiteral("-progress") << QStringLiteral("pipe:1")
+        // Held, the encoder waits at its report, the first thing it opens; a hold that
+        // cannot be made only costs the time it would have hidden.
+        QString why;
+        const bool held = m_setup.held && !m_released && m_hold.open(QDir::tempPath(), &why);
+        head << QStringLiteral("-progress")
+             << (held ? QString::fromLatin1(m_hold.reportPath()) : QStringLiteral("pipe:1"))
              << QStringLiteral("-nostats");
     }
     EncoderCommand runForm = adapted.command;
@@ -176,9 +181,24 @@ void EncoderJob::onPrepared(const OptionAdaptation::Adapted& adapted)
     // Only the run that writes the output gets it.
     if (m_setup.outputDescriptor >= 0)
         job.passedDescriptors << m_setup.outputDescriptor;
+    if (m_hold.isOpen())
+        job.passedDescriptors << m_hold.descriptor();
     job.timeBoundMs = m_setup.timeBoundMs;
     m_encoderStarted = true;
     m_runner.start(job);
+}
+
+void EncoderJob::release()
+{
+    m_released = true;
+    if (!m_hold.isOpen())
+        return;
+    const int report = m_hold.release();
+    if (report >= 0)
+        return m_runner.readProgressFrom(report);
+    m_releaseFailure = QStringLiteral("the encoder could not go on: %1")
+                           .arg(FailureReason::systemError(errno, outputPath()));
+    m_runner.stop();
 }
 
 void EncoderJob::stop()
@@ -273,6 +293,12 @@ EncoderJob::Result EncoderJob::result() const
         result.outcome = RunOutcome::Stopped;
         result.value = m_setup.kind == Kind::Probe ? 0 : -1;
         result.reason = RunOutcomes::describe(result.outcome);
+        return result;
+    }
+    if (!m_releaseFailure.isEmpty()) {
+        result.outcome = RunOutcome::NotStarted;
+        result.value = -1;
+        result.reason = m_releaseFailure;
         return result;
     }
     RunFacts facts = m_runner.facts();

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/EncoderHold.h"
 #include "engine/EncoderRunner.h"
 #include "engine/JobPreparation.h"
 #include "engine/OpenedFile.h"
@@ -52,6 +53,9 @@ public:
         int outputDescriptor = -1;
         // What the encoder offers, when the caller knows it: it is then not asked.
         std::optional<QSet<QByteArray>> encoders = {};
+        // A conversion started ahead: the encoder waits, loaded, before it reads anything,
+        // until release().
+        bool held = false;
     };
 
     struct Result {
@@ -75,6 +79,8 @@ public:
     // Ends the job at any point; finished() follows once the encoder is gone and its partial
     // output removed.
     void stop();
+    // Lets a held encoder go on; at once when it has not started yet.
+    void release();
 
     bool stopRequested() const { return m_stopRequested; }
     bool encoderStarted() const { return m_encoderStarted; }
@@ -125,4 +131,7 @@ private:
     bool m_over = false;
     JobPreparation m_preparation;
     EncoderRunner m_runner;
+    EncoderHold m_hold;
+    bool m_released = false;
+    QString m_releaseFailure; // why a held encoder could not go on
 };

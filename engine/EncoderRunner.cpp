@@ -6,6 +6,7 @@
 #include "contract/NativePath.h"
 #include "engine/EncoderChild.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ EncoderRunner::~EncoderRunner()
         m_process.kill();
         m_process.waitForFinished(1000);
     }
+    if (m_progressDescriptor >= 0)
+        ::close(m_progressDescriptor);
 }
 
 void EncoderRunner::start(const Job& job)
@@ -43,6 +46,37 @@ void EncoderRunner::start(const Job& job)
     if (job.timeBoundMs > 0)
         m_boundTimer.start(job.timeBoundMs);
     EncoderChild::start(m_process, job.program, job.arguments, job.passedDescriptors);
+}
+
+void EncoderRunner::readProgressFrom(int descriptor)
+{
+    m_progressDescriptor = descriptor;
+    m_progressNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    connect(m_progressNotifier.get(), &QSocketNotifier::activated, this,
+            &EncoderRunner::onProgressReadable);
+    if (m_job.timeBoundMs > 0 && m_boundTimer.isActive())
+        m_boundTimer.start(m_job.timeBoundMs);
+}
+
+void EncoderRunner::onProgressReadable()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(m_progressDescriptor, buffer, sizeof buffer);
+        if (got > 0) {
+            for (int seconds : m_progress.feed(QByteArray(buffer, int(got)))) {
+                if (!m_stopRequested)
+                    Q_EMIT progressed(seconds);
+            }
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        // The end of the report: the encoder is gone; it is ended by its process.
+        if (got == 0)
+            m_progressNotifier->setEnabled(false);
+        return;
+    }
 }
 
 void EncoderRunner::stop()
@@ -105,6 +139,8 @@ void EncoderRunner::onFinished(int exitCode, QProcess::ExitStatus status)
     m_started = true;
     m_crashed = status == QProcess::CrashExit;
     m_exitCode = exitCode;
+    if (m_progressDescriptor >= 0)
+        onProgressReadable();
     onStdout();
     onStderr();
     if (!m_stderrLines.pending().isEmpty())

@@ -9,8 +9,11 @@
 
 #include <QObject>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
+
+#include <memory>
 
 // Runs the encoder once, never through a shell: follows its progress and its log, and owns
 // the whole stop sequence (terminate, kill after a grace period, remove the partial output).
@@ -38,6 +41,9 @@ public:
     ~EncoderRunner() override;
 
     void start(const Job& job);
+    // The progress report comes from descriptor, which the runner closes, not from the
+    // encoder's standard output; a time bound counts from here.
+    void readProgressFrom(int descriptor);
     // Ends the encoder; finished() follows once it is gone and its partial output removed.
     void stop();
 
@@ -55,6 +61,7 @@ Q_SIGNALS:
 
 private:
     void onStdout();
+    void onProgressReadable();
     void onStderr();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
@@ -66,6 +73,8 @@ private:
     QTimer m_boundTimer;
     Job m_job;
     ProgressReader m_progress;
+    int m_progressDescriptor = -1;
+    std::unique_ptr<QSocketNotifier> m_progressNotifier;
     LineBuffer m_stderrLines{4096};
     EncoderReport m_report;
     bool m_started = false;
