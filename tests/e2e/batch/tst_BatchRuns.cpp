@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
@@ -103,6 +104,44 @@ private Q_SLOTS:
             QStringList());
         QCOMPARE(QDir(m_sandbox.runtimeFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
+    }
+
+    // -j 1 writes one file at a time, in the files' order, whichever probe ends first: the
+    // next file waits probed, its encoder ready, writing nothing.
+    void oneAtATimeInTheFilesOrder()
+    {
+        QDir().mkpath(path("order"));
+        // The first file has the biggest frame, so its probe ends last.
+        QVERIFY(makeClip(path("order/a.flv"), 4, "1280x720"));
+        for (const char* name : {"order/b.flv", "order/c.flv"})
+            QVERIFY(makeClip(path(name), 3, "96x72"));
+        const QString out = outputFolder(QStringLiteral("order"));
+        QProcess batch;
+        batch.start(program(), {"--type", "avi", "-j", "1", "--json", "-o", out, path("order")});
+        QStringList firstWritten;
+        int mostAtOnce = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                int atOnce = 0;
+                for (const QFileInfo& file : QDir(out).entryInfoList(
+                         {QStringLiteral(".*.partial.avi")}, QDir::Files | QDir::Hidden)) {
+                    if (file.size() == 0)
+                        continue;
+                    atOnce += 1;
+                    const QString name = file.fileName().section(QLatin1Char('.'), 1, 1);
+                    if (!firstWritten.contains(name))
+                        firstWritten << name;
+                }
+                mostAtOnce = qMax(mostAtOnce, atOnce);
+                return batch.state() == QProcess::NotRunning;
+            },
+            180000));
+        QVERIFY2(batch.exitStatus() == QProcess::NormalExit && batch.exitCode() == 0,
+                 batch.readAllStandardError().constData());
+        QCOMPARE(mostAtOnce, 1);
+        QCOMPARE(firstWritten, (QStringList{"a", "b", "c"}));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"a.avi", "b.avi", "c.avi"}));
     }
 
     void aFileThatFailsIsListedWithItsReason()
