@@ -15,8 +15,9 @@
 #   copying:    --format same -j 1 against a bare ffmpeg -c copy -movflags +faststart per
 #               file, on H.264 640x360 files                                 (target <= 0.3)
 #   memory:     the peak resident memory of the run and all its processes at -j $(nproc),
-#               copying short files, for a small and a large list (it must not grow with the
-#               number of files beyond the list itself)
+#               copying short files, for a small and a large list, sampled, and the program's
+#               own high-water mark, exact (it must not grow with the number of files beyond
+#               the list itself)
 # Usage: bench/batch_cli.sh [build folder] [files] [seconds per file] [files to add]
 #          [files in parallel] [copied files] [seconds per copied file] [small list] [large list]
 #        (build the targets reelpress, kodex, reelpress-batch and batch_driver first)
@@ -144,7 +145,7 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=25" \
     -f lavfi -i "sine=frequency=440:sample_rate=44100" -t 1 \
     -c:v libx264 -preset veryfast -c:a aac "$scratch/short.flv"
 peak_rss_kb() {
-    local n=$1 folder=$scratch/list$1 peak=0 rss pid
+    local n=$1 folder=$scratch/list$1 peak=0 own=0 rss hwm pid
     mkdir -p "$folder/out"
     for i in $(seq -f %05g 1 "$n"); do cp "$scratch/short.flv" "$folder/clip$i.flv"; done
     setsid "$batch" -q -j "$cores" --format same -o "$folder/out" "$folder" &
@@ -152,15 +153,20 @@ peak_rss_kb() {
     while kill -0 "$pid" 2>/dev/null; do
         rss=$(ps -o pid= -s "$pid" 2>/dev/null | while read -r p; do
             cat "/proc/$p/smaps_rollup" 2>/dev/null
-        done | awk '$1 == "Pss:" { s += $2 } END { print s + 0 }')
+        done | awk '$1 == "Pss:" { s += $2 } END { print s + 0 }' || true)
         ((rss > peak)) && peak=$rss
+        hwm=$(awk '$1 == "VmHWM:" { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+        [[ -n $hwm ]] && own=$hwm
         sleep 0.02
     done
     wait "$pid" || { echo "the run of $n files failed" >&2; exit 1; }
-    echo "$peak"
+    echo "$peak $own"
 }
-rss_small=$(peak_rss_kb "$small_list")
-rss_large=$(peak_rss_kb "$large_list")
+# The sum of all processes is sampled, so a longer run meets more of its short-lived
+# children's peaks; the program's own high-water mark, where anything kept per file would
+# show, is exact.
+read -r rss_small own_small < <(peak_rss_kb "$small_list")
+read -r rss_large own_large < <(peak_rss_kb "$large_list")
 
 read -r load _ </proc/loadavg
 awk -v load="$load" -v cores="$(nproc)" -v n="$count" -v s="$seconds" -v a="$adding" -v window="$window" \
@@ -177,7 +183,8 @@ awk -v load="$load" -v cores="$(nproc)" -v n="$count" -v s="$seconds" -v a="$add
 awk -v n1="${#single_files[@]}" -v n="$spread" -v cores="$cores" -v pname="$parallel_name" \
     -v shs="$sh_single" -v owns="$own_single" -v shp="$sh_spread" -v ownp="$own_spread" \
     -v c="$copies" -v cs="$copy_seconds" -v bare="$bare_copy" -v own="$own_copy" \
-    -v small="$small_list" -v large="$large_list" -v rs="$rss_small" -v rl="$rss_large" 'BEGIN {
+    -v small="$small_list" -v large="$large_list" -v rs="$rss_small" -v rl="$rss_large" \
+    -v os="$own_small" -v ol="$own_large" 'BEGIN {
     printf "against its printed commands, %d files of the same clip to AVI (one run each side):\n", n1
     printf "  printed lines, one by one (sh): %8.1f s\n", shs / 1000
     printf "  reelpress-batch -j 1:           %8.1f s   ratio %.3f (target <= 1.05)\n", owns / 1000, owns / shs
@@ -187,7 +194,8 @@ awk -v n1="${#single_files[@]}" -v n="$spread" -v cores="$cores" -v pname="$para
     printf "copying %d H.264 files of %d s into MP4:\n", c, cs
     printf "  ffmpeg -c copy per file:        %8.2f s\n", bare / 1000
     printf "  reelpress-batch --format same:  %8.2f s   ratio %.3f (target <= 0.3)\n", own / 1000, own / bare
-    printf "peak resident memory (proportional) of a copying run at -j %d, all its processes:\n", cores
-    printf "  %5d files: %8.1f MB\n", small, rs / 1024
-    printf "  %5d files: %8.1f MB   ratio %.3f to %d files\n", large, rl / 1024, rl / rs, small
+    printf "peak resident memory of a copying run at -j %d: all its processes (proportional,\n", cores
+    printf "sampled), and the program itself (its high-water mark):\n"
+    printf "  %5d files: %8.1f MB   %8.1f MB\n", small, rs / 1024, os / 1024
+    printf "  %5d files: %8.1f MB   %8.1f MB   ratio %.3f to %d files (the program itself)\n", large, rl / 1024, ol / 1024, ol / os, small
 }'
