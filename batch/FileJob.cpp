@@ -69,7 +69,7 @@ void FileJob::start()
     // A whole copy reads its source once, for its facts and its packets; any other source
     // is probed as the window probes it.
     if (m_context.copyStreams && !m_context.printOnly && !m_context.trim)
-        return inTurn([this] { startCopy(); });
+        return startCopy();
     startProbe();
 }
 
@@ -78,8 +78,10 @@ void FileJob::inTurn(std::function<void()> work)
     if (m_hasTurn || m_context.printOnly)
         return work();
     m_phase = Phase::Waiting;
+    const bool asked = bool(m_turnWork);
     m_turnWork = std::move(work);
-    Q_EMIT turnWanted();
+    if (!asked)
+        Q_EMIT turnWanted();
 }
 
 // The work starts from the event loop, not inside the run's handing out of turns.
@@ -109,13 +111,20 @@ void FileJob::startProbe()
                           EngineProtocol::kProbeEncoderBoundMs);
 }
 
-// Bound as a probe until the reader has the source's facts.
+// Bound as a probe until the reader has the source's facts. Started before the file's turn,
+// the copy reads its source, then waits to write until the turn comes.
 void FileJob::startCopy()
 {
-    m_phase = Phase::Converting;
-    Q_EMIT progressed();
-    m_copy.start(*m_context.reader, ReaderMessages::Work::Copy, m_source, m_source,
-                 EngineProtocol::kProbeEncoderBoundMs, m_claim->descriptor());
+    const bool held = !m_hasTurn;
+    m_copy.start(*m_context.reader,
+                 held ? ReaderMessages::Work::HeldCopy : ReaderMessages::Work::Copy, m_source,
+                 m_source, EngineProtocol::kProbeEncoderBoundMs, m_claim->descriptor());
+    inTurn([this, held] {
+        m_phase = Phase::Converting;
+        Q_EMIT progressed();
+        if (held)
+            m_copy.release();
+    });
 }
 
 // The seconds to convert, of a source whose length is known.
@@ -125,27 +134,17 @@ void FileJob::learnLength(const MediaFacts& source)
     m_length = m_row.endText.toInt() - m_row.startText.toInt();
 }
 
+// Whatever runs is stopped, and its end ends the file; a reading not running and a
+// conversion not started stay as they are.
 void FileJob::stop()
 {
     m_stopRequested = true;
-    if (m_phase == Phase::Probing) {
-        m_sourceReading.stop();
-        m_copy.stop();
-    } else if (m_phase == Phase::Converting) {
+    m_turnWork = {};
+    m_sourceReading.stop();
+    m_copy.stop();
+    m_outputReading.stop();
+    if (m_conversionStarted)
         m_conversion.stop();
-        m_copy.stop();
-    } else if (m_phase == Phase::Checking) {
-        m_outputReading.stop();
-    } else if (m_phase == Phase::Waiting && m_conversionStarted) {
-        // A held encoder: its end ends the file.
-        m_turnWork = {};
-        m_conversion.stop();
-    } else if (m_phase == Phase::Waiting) {
-        m_turnWork = {};
-        QMetaObject::invokeMethod(
-            this, [this] { finish(FileResult::Status::Stopped, QStringLiteral("stopped")); },
-            Qt::QueuedConnection);
-    }
 }
 
 void FileJob::onProbed()
@@ -188,7 +187,7 @@ void FileJob::onSourceKnown()
     // Packets into MP4 need no encoder; a cut at key frames and new sound do. A copy the
     // reader found it could not make after all is the encoder's.
     if (!m_context.printOnly && !part && StreamCopy::copiesSound(source) && !m_copy.done())
-        return inTurn([this] { startCopy(); });
+        return startCopy();
     startConversion(StreamCopy::options(source, m_row, m_source, writtenPath()));
 }
 
@@ -268,6 +267,8 @@ void FileJob::onConverted()
 
 void FileJob::onCopied()
 {
+    // A held copy that ended before its turn came needs it no more for itself.
+    m_turnWork = {};
     if (m_stopRequested || m_copy.stopped())
         return finish(FileResult::Status::Stopped, QStringLiteral("stopped"));
     // Until the copying starts, the reading is the source's probe.
@@ -281,6 +282,8 @@ void FileJob::onCopied()
     const MediaFacts& source = m_copy.facts();
     learnLength(source);
     m_position = m_length;
+    // Everything is written: the next file may copy while this one is put in place.
+    endTurn();
     m_phase = Phase::Checking;
     // The copy read its source through and wrote every packet it reports.
     endCheck(outputProblem(source, m_copy.outputFacts(), expectedSeconds(source), true));

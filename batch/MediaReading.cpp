@@ -57,6 +57,12 @@ void MediaReading::stop()
         Qt::QueuedConnection);
 }
 
+void MediaReading::release()
+{
+    if (m_running && m_reader)
+        m_reader->go(m_id);
+}
+
 QString MediaReading::failureOf(const Answer& answer, const QString& name, Work work)
 {
     // Only an output is read through; a source is probed or copied.

@@ -27,7 +27,10 @@ public:
                const QString& name, int boundMs, int passed = -1);
     // finished() follows.
     void stop();
+    // A held copy (Work::HeldCopy) copies once its source is read.
+    void release();
 
+    bool running() const { return m_running; }
     // Whether a reading has ended.
     bool done() const { return m_done; }
     bool stopped() const { return m_stopped; }

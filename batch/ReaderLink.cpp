@@ -56,9 +56,19 @@ quint32 ReaderLink::ask(Work work, const QByteArray& path, int boundMs, Reply re
 
 void ReaderLink::cancel(quint32 id)
 {
+    tell(id, Work::Cancel);
+}
+
+void ReaderLink::go(quint32 id)
+{
+    tell(id, Work::Go);
+}
+
+void ReaderLink::tell(quint32 id, Work work)
+{
     if (!m_replies.contains(id) || m_gone)
         return;
-    const QByteArray bytes = requestBytes({id, Work::Cancel, 0, QByteArray()});
+    const QByteArray bytes = requestBytes({id, work, 0, QByteArray()});
     send(m_socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
 }
 

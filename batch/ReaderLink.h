@@ -29,8 +29,11 @@ public:
                 int passed = -1);
     // The reading ends at once; its reply says Cancelled.
     void cancel(quint32 id);
+    // A held copy copies.
+    void go(quint32 id);
 
 private:
+    void tell(quint32 id, ReaderMessages::Work work);
     void onReadable();
     void failAll();
     void answerSoon(const ReaderMessages::Answer& answer);

@@ -62,9 +62,11 @@ std::optional<Request> parseRequest(const QByteArray& bytes)
     if (!head)
         return std::nullopt;
     const Work work = Work(head->letter);
-    if (work != Work::Probe && work != Work::Read && work != Work::Copy && work != Work::Cancel)
+    const bool told = work == Work::Cancel || work == Work::Go; // about an open request
+    if (!told && work != Work::Probe && work != Work::Read && work != Work::Copy &&
+        work != Work::HeldCopy)
         return std::nullopt;
-    if (head->number < 0 || (work != Work::Cancel && head->rest.isEmpty()))
+    if (head->number < 0 || (!told && head->rest.isEmpty()))
         return std::nullopt;
     return Request{head->id, work, head->number, head->rest};
 }

@@ -17,6 +17,10 @@ enum class Work : char {
     // The source read for its facts and, where MP4 takes its streams as they are, copied
     // into MP4 at the descriptor passed along; bounded as a probe until the copying starts.
     Copy = 'c',
+    // A copy that, its source read, waits to copy until Go: a run reads the next file while
+    // it writes the current one.
+    HeldCopy = 'h',
+    Go = 'g',     // the held copy of that request may copy
     Cancel = 'x', // the reading of that request is no longer wanted
 };
 

@@ -16,6 +16,7 @@ extern "C" {
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <malloc.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -35,6 +36,11 @@ using namespace ReaderMessages;
 // What a copying child says before its answer: its source is read, and the copying, bound
 // as a reading through, starts.
 constexpr char kCopying = '+';
+// What a held copy says once its source is read: it waits for its go, unbound, since the
+// program bounds the wait and may cancel it.
+constexpr char kHeld = '=';
+// The go the worker gives a held child, which waits for nothing else.
+constexpr int kGoSignal = SIGUSR1;
 
 struct Child {
     quint32 id = 0;
@@ -44,6 +50,8 @@ struct Child {
     int boundMs = 0;
     bool cancelled = false;
     bool copying = false;
+    bool held = false; // waiting for its go
+    bool go = false;   // the go came
     QByteArray said;
 };
 
@@ -164,9 +172,21 @@ void prepareHeap()
     } else if (request.work == Work::Read) {
         outcome = MediaReader::read(source);
     } else if (output >= 0) {
-        outcome =
-            MediaReader::copy(source, "/proc/self/fd/" + QByteArray::number(output),
-                              [answerPipe] { writeAll(answerPipe, QByteArray(1, kCopying)); });
+        const bool held = request.work == Work::HeldCopy;
+        outcome = MediaReader::copy(
+            source, "/proc/self/fd/" + QByteArray::number(output), [answerPipe, held] {
+                if (held) {
+                    // Blocked before it is asked for, so that an early go waits as pending.
+                    sigset_t go;
+                    sigemptyset(&go);
+                    sigaddset(&go, kGoSignal);
+                    sigprocmask(SIG_BLOCK, &go, nullptr);
+                    writeAll(answerPipe, QByteArray(1, kHeld));
+                    while (sigwaitinfo(&go, nullptr) < 0 && errno == EINTR) {
+                    }
+                }
+                writeAll(answerPipe, QByteArray(1, kCopying));
+            });
     } else {
         outcome.text = "no output to copy into";
     }
@@ -293,6 +313,13 @@ void serve(int socket)
                 const ssize_t n = ::read(child.pipe, chunk, sizeof chunk);
                 if (n > 0) {
                     child.said.append(chunk, n);
+                    if (!child.held && !child.copying && child.said.startsWith(kHeld)) {
+                        child.said.remove(0, 1);
+                        child.held = true;
+                        child.deadlineMs = std::numeric_limits<qint64>::max();
+                        if (child.go)
+                            kill(child.pid, kGoSignal);
+                    }
                     if (!child.copying && child.said.startsWith(kCopying)) {
                         child.said.remove(0, 1);
                         child.copying = true;
@@ -330,6 +357,14 @@ void serve(int socket)
                         child.cancelled = true;
                         kill(child.pid, SIGKILL);
                     }
+                }
+            } else if (request && request->work == Work::Go) {
+                for (Child& child : children) {
+                    if (child.id != request->id || child.go)
+                        continue;
+                    child.go = true;
+                    if (child.held)
+                        kill(child.pid, kGoSignal);
                 }
             } else if (request) {
                 startChild(*request, passed, children, socket);

@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Reelpress developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "contract/OutputClaim.h"
 #include "tests/e2e/batch/BatchHarness.h"
 #include "tests/e2e/engine/EngineHarness.h"
 #include "tests/e2e/engine/ForgedMedia.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -295,6 +298,70 @@ private Q_SLOTS:
                  QStringLiteral("not readable: the reader of %1 %2").arg(hostile, words));
         QVERIFY(!outputLeft(folder + (copy ? "/hostile.mp4" : "/hostile.avi")));
         QVERIFY(readersOf(hostile).isEmpty());
+    }
+
+    // At -j 1 the next copy reads its source while one is copied, then waits, writing
+    // nothing, until its turn; stopped while it waits, it leaves nothing.
+    void aCopyReadsAheadAndWaitsForItsTurn_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("its turn comes") << false;
+        QTest::newRow("stopped while it waits") << true;
+    }
+    void aCopyReadsAheadAndWaitsForItsTurn()
+    {
+        QFETCH(bool, stopped);
+        const QString strace = QStandardPaths::findExecutable("strace");
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        const QString folder = path(QStringLiteral("ahead-") + QTest::currentDataTag());
+        QDir().mkpath(folder);
+        const QString first = folder + "/a.flv";
+        const QString next = folder + "/b.flv";
+        QVERIFY(QFile::copy(path("h264aac.flv"), first));
+        QVERIFY(QFile::copy(path("h264aac2.flv"), next));
+        // The first file's reads slowed, so that it is still being copied while the next
+        // waits.
+        QProcess batch;
+        batch.setProcessEnvironment(tracedEnvironment());
+        batch.start(
+            strace,
+            QStringList{
+                "-f",      "-qq", "-o",         "/dev/null", "-P",
+                first,     "-e",  "trace=read", "-e",        "inject=read:delay_enter=300000",
+                program(), "-j",  "1",          "--json",    "--format",
+                "same",    "-o",  folder,       first,       next});
+        QVERIFY(batch.waitForStarted());
+        const auto waiting = [&] {
+            const QList<pid_t> readers = readersOf(next);
+            return readers.size() == 1 &&
+                   readFile(QStringLiteral("/proc/%1/wchan").arg(readers.first()))
+                       .startsWith("do_sigtimedwait");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(), 20000);
+        QVERIFY(!readersOf(first).isEmpty());
+        QCOMPARE(QFileInfo(OutputClaim::temporaryPathOf(folder + "/b.mp4")).size(), 0);
+        QVERIFY(!QFile::exists(folder + "/b.mp4"));
+        if (stopped) {
+            const QByteArray traced =
+                readFile(QStringLiteral("/proc/%1/task/%1/children").arg(batch.processId()));
+            QCOMPARE(::kill(pid_t(traced.trimmed().toInt()), SIGTERM), 0);
+        }
+        QVERIFY(batch.waitForFinished(120000));
+        const QList<QJsonObject> results = jsonLines(batch.readAllStandardOutput());
+        QCOMPARE(results.size(), 2);
+        if (stopped) {
+            QCOMPARE(batch.exitCode(), 128 + SIGTERM);
+            QCOMPARE(resultFor(results, next).value("status").toString(), "stopped");
+            QVERIFY(!outputLeft(folder + "/a.mp4"));
+            QVERIFY(!outputLeft(folder + "/b.mp4"));
+        } else {
+            QCOMPARE(batch.exitCode(), 0);
+            QCOMPARE(results.first().value("source").toString(), first);
+            QCOMPARE(resultFor(results, next).value("status").toString(), "converted");
+            QVERIFY(qAbs(duration(probe(folder + "/b.mp4")) - 3.0) < 0.3);
+        }
+        QVERIFY(readersOf(first).isEmpty() && readersOf(next).isEmpty());
     }
 
     // Sound that is digital silence comes to almost nothing once encoded; it is a track all

@@ -81,8 +81,13 @@ private Q_SLOTS:
     {
         using namespace ReaderMessages;
         QFETCH(QByteArray, path);
-        const Request request{4294967295u, Work::Copy, 600000, path};
-        QCOMPARE(parseRequest(requestBytes(request)), std::optional<Request>(request));
+        for (const Work work : {Work::Copy, Work::HeldCopy}) {
+            const Request request{4294967295u, work, 600000, path};
+            QCOMPARE(parseRequest(requestBytes(request)), std::optional<Request>(request));
+        }
+        // A go names its request alone.
+        const Request go{9, Work::Go, 0, {}};
+        QCOMPARE(parseRequest(requestBytes(go)), std::optional<Request>(go));
         const Answer answer{7, Ending::Failed, 0, "words\n" + path};
         QCOMPARE(parseAnswer(answerBytes(answer)), std::optional<Answer>(answer));
         // Whether a copy had started is told with every ending.
