@@ -145,7 +145,7 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=25" \
     -f lavfi -i "sine=frequency=440:sample_rate=44100" -t 1 \
     -c:v libx264 -preset veryfast -c:a aac "$scratch/short.flv"
 peak_rss_kb() {
-    local n=$1 folder=$scratch/list$1 peak=0 own=0 rss hwm pid
+    local n=$1 folder=$scratch/list$1 peak=0 own=0 total=0 samples=0 rss hwm pid
     mkdir -p "$folder/out"
     for i in $(seq -f %05g 1 "$n"); do cp "$scratch/short.flv" "$folder/clip$i.flv"; done
     setsid "$batch" -q -j "$cores" --format same -o "$folder/out" "$folder" &
@@ -155,18 +155,19 @@ peak_rss_kb() {
             cat "/proc/$p/smaps_rollup" 2>/dev/null
         done | awk '$1 == "Pss:" { s += $2 } END { print s + 0 }' || true)
         ((rss > peak)) && peak=$rss
+        total=$((total + rss)) samples=$((samples + 1))
         hwm=$(awk '$1 == "VmHWM:" { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
         [[ -n $hwm ]] && own=$hwm
         sleep 0.02
     done
     wait "$pid" || { echo "the run of $n files failed" >&2; exit 1; }
-    echo "$peak $own"
+    echo "$peak $((total / (samples > 0 ? samples : 1))) $own"
 }
 # The sum of all processes is sampled, so a longer run meets more of its short-lived
-# children's peaks; the program's own high-water mark, where anything kept per file would
-# show, is exact.
-read -r rss_small own_small < <(peak_rss_kb "$small_list")
-read -r rss_large own_large < <(peak_rss_kb "$large_list")
+# children's peaks; its mean over the run, and the program's own high-water mark (exact),
+# where anything kept per file would show, tell growth.
+read -r rss_small mean_small own_small < <(peak_rss_kb "$small_list")
+read -r rss_large mean_large own_large < <(peak_rss_kb "$large_list")
 
 read -r load _ </proc/loadavg
 awk -v load="$load" -v cores="$(nproc)" -v n="$count" -v s="$seconds" -v a="$adding" -v window="$window" \
@@ -184,7 +185,7 @@ awk -v n1="${#single_files[@]}" -v n="$spread" -v cores="$cores" -v pname="$para
     -v shs="$sh_single" -v owns="$own_single" -v shp="$sh_spread" -v ownp="$own_spread" \
     -v c="$copies" -v cs="$copy_seconds" -v bare="$bare_copy" -v own="$own_copy" \
     -v small="$small_list" -v large="$large_list" -v rs="$rss_small" -v rl="$rss_large" \
-    -v os="$own_small" -v ol="$own_large" 'BEGIN {
+    -v os="$own_small" -v ol="$own_large" -v ms="$mean_small" -v ml="$mean_large" 'BEGIN {
     printf "against its printed commands, %d files of the same clip to AVI (one run each side):\n", n1
     printf "  printed lines, one by one (sh): %8.1f s\n", shs / 1000
     printf "  reelpress-batch -j 1:           %8.1f s   ratio %.3f (target <= 1.05)\n", owns / 1000, owns / shs
@@ -194,8 +195,8 @@ awk -v n1="${#single_files[@]}" -v n="$spread" -v cores="$cores" -v pname="$para
     printf "copying %d H.264 files of %d s into MP4:\n", c, cs
     printf "  ffmpeg -c copy per file:        %8.2f s\n", bare / 1000
     printf "  reelpress-batch --format same:  %8.2f s   ratio %.3f (target <= 0.3)\n", own / 1000, own / bare
-    printf "peak resident memory of a copying run at -j %d: all its processes (proportional,\n", cores
-    printf "sampled), and the program itself (its high-water mark):\n"
-    printf "  %5d files: %8.1f MB   %8.1f MB\n", small, rs / 1024, os / 1024
-    printf "  %5d files: %8.1f MB   %8.1f MB   ratio %.3f to %d files (the program itself)\n", large, rl / 1024, ol / 1024, ol / os, small
+    printf "resident memory of a copying run at -j %d: all its processes (proportional, sampled:\n", cores
+    printf "peak, mean), and the program itself (its high-water mark):\n"
+    printf "  %5d files: %8.1f MB %8.1f MB %8.1f MB\n", small, rs / 1024, ms / 1024, os / 1024
+    printf "  %5d files: %8.1f MB %8.1f MB %8.1f MB   ratio %.3f to %d files (the program itself)\n", large, rl / 1024, ml / 1024, ol / 1024, ol / os, small
 }'
