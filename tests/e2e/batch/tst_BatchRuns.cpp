@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
@@ -118,27 +119,35 @@ private Q_SLOTS:
         const QString out = outputFolder(QStringLiteral("order"));
         QProcess batch;
         batch.start(program(), {"--type", "avi", "-j", "1", "--json", "-o", out, path("order")});
+        // A written file stays under its claimed name while it is checked, and one encoder's
+        // last write may meet the next one's first in a look: files written together are
+        // files growing together, look after look.
         QStringList firstWritten;
-        int mostAtOnce = 0;
+        QHash<QString, qint64> sizes;
+        int together = 0;
+        int longestTogether = 0;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                int atOnce = 0;
+                int growing = 0;
                 for (const QFileInfo& file : QDir(out).entryInfoList(
                          {QStringLiteral(".*.partial.avi")}, QDir::Files | QDir::Hidden)) {
                     if (file.size() == 0)
                         continue;
-                    atOnce += 1;
                     const QString name = file.fileName().section(QLatin1Char('.'), 1, 1);
                     if (!firstWritten.contains(name))
                         firstWritten << name;
+                    if (file.size() > sizes.value(name))
+                        growing += 1;
+                    sizes.insert(name, file.size());
                 }
-                mostAtOnce = qMax(mostAtOnce, atOnce);
+                together = growing > 1 ? together + 1 : 0;
+                longestTogether = qMax(longestTogether, together);
                 return batch.state() == QProcess::NotRunning;
             },
             180000));
         QVERIFY2(batch.exitStatus() == QProcess::NormalExit && batch.exitCode() == 0,
                  batch.readAllStandardError().constData());
-        QCOMPARE(mostAtOnce, 1);
+        QVERIFY2(longestTogether <= 1, qPrintable(QString::number(longestTogether)));
         QCOMPARE(firstWritten, (QStringList{"a", "b", "c"}));
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"a.avi", "b.avi", "c.avi"}));
