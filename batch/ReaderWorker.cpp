@@ -44,6 +44,7 @@ constexpr int kGoSignal = SIGUSR1;
 
 struct Child {
     quint32 id = 0;
+    Work work = Work::Probe;
     pid_t pid = -1;
     int pipe = -1;
     qint64 deadlineMs = 0;
@@ -227,6 +228,29 @@ void reap(Child& child, int socket)
     answer(socket, ending(child, status));
 }
 
+// The stages a child tells before its answer, each once and in order, and only those its
+// work has: a held copy's wait, then a copy's copying. Any other byte begins the answer.
+void takeStages(Child& child)
+{
+    const bool copies = child.work == Work::Copy || child.work == Work::HeldCopy;
+    while (!child.said.isEmpty() && !child.copying) {
+        const char stage = child.said.at(0);
+        if (stage == kHeld && child.work == Work::HeldCopy && !child.held) {
+            child.held = true;
+            child.deadlineMs = std::numeric_limits<qint64>::max();
+            if (child.go)
+                kill(child.pid, kGoSignal);
+        } else if (stage == kCopying && copies) {
+            child.copying = true;
+            child.boundMs = kReadThroughBoundMs;
+            child.deadlineMs = nowMs() + kReadThroughBoundMs;
+        } else {
+            return;
+        }
+        child.said.remove(0, 1);
+    }
+}
+
 void startChild(const Request& request, int output, QList<Child>& children, int socket)
 {
     int ends[2];
@@ -252,6 +276,7 @@ void startChild(const Request& request, int output, QList<Child>& children, int 
     }
     Child child;
     child.id = request.id;
+    child.work = request.work;
     child.pid = pid;
     child.pipe = ends[0];
     child.boundMs = request.boundMs;
@@ -313,19 +338,7 @@ void serve(int socket)
                 const ssize_t n = ::read(child.pipe, chunk, sizeof chunk);
                 if (n > 0) {
                     child.said.append(chunk, n);
-                    if (!child.held && !child.copying && child.said.startsWith(kHeld)) {
-                        child.said.remove(0, 1);
-                        child.held = true;
-                        child.deadlineMs = std::numeric_limits<qint64>::max();
-                        if (child.go)
-                            kill(child.pid, kGoSignal);
-                    }
-                    if (!child.copying && child.said.startsWith(kCopying)) {
-                        child.said.remove(0, 1);
-                        child.copying = true;
-                        child.boundMs = kReadThroughBoundMs;
-                        child.deadlineMs = nowMs() + kReadThroughBoundMs;
-                    }
+                    takeStages(child);
                     continue;
                 }
                 if (n < 0 && errno == EINTR)

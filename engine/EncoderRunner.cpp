@@ -64,10 +64,7 @@ void EncoderRunner::onProgressReadable()
     for (;;) {
         const ssize_t got = ::read(m_progressDescriptor, buffer, sizeof buffer);
         if (got > 0) {
-            for (int seconds : m_progress.feed(QByteArray(buffer, int(got)))) {
-                if (!m_stopRequested)
-                    Q_EMIT progressed(seconds);
-            }
+            feedProgress(QByteArray(buffer, int(got)));
             continue;
         }
         if (got < 0 && errno == EINTR)
@@ -122,7 +119,12 @@ RunFacts EncoderRunner::facts() const
 
 void EncoderRunner::onStdout()
 {
-    for (int seconds : m_progress.feed(m_process.readAllStandardOutput())) {
+    feedProgress(m_process.readAllStandardOutput());
+}
+
+void EncoderRunner::feedProgress(const QByteArray& bytes)
+{
+    for (int seconds : m_progress.feed(bytes)) {
         if (!m_stopRequested)
             Q_EMIT progressed(seconds);
     }

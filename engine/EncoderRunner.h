@@ -62,6 +62,7 @@ Q_SIGNALS:
 private:
     void onStdout();
     void onProgressReadable();
+    void feedProgress(const QByteArray& bytes);
     void onStderr();
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onError(QProcess::ProcessError error);
